@@ -1,0 +1,84 @@
+#include "app/options.h"
+
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+
+const char* UsageText() {
+  return "usage: toyhunt [--headless] [--script FILE|-] [--data-dir DIR] [--build FILE] [--assets DIR]\n"
+         "               [--host none|record|dev|jni] [--seed N] [--clock ISO8601] [--tz ZONE]\n"
+         "               [--set KEY=VALUE]... [--frames N] [--dev]\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) {
+        error = std::string(a) + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--dev") {
+      o.dev = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--data-dir") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--build") {
+      if (!value(o.buildFile)) return false;
+    } else if (a == "--assets") {
+      if (!value(o.assetDir)) return false;
+    } else if (a == "--host") {
+      if (!value(o.host)) return false;
+      if (o.host != "none" && o.host != "record" && o.host != "dev" && o.host != "jni") {
+        error = "--host takes none, record, dev or jni";
+        return false;
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end) {
+        error = "--seed takes a non-negative integer";
+        return false;
+      }
+      o.seed = n;
+    } else if (a == "--clock") {
+      if (!value(o.clock)) return false;
+    } else if (a == "--tz") {
+      if (!value(o.tz)) return false;
+    } else if (a == "--set") {
+      if (!value(v)) return false;
+      size_t eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        error = "--set takes KEY=VALUE";
+        return false;
+      }
+      o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--script") {
+      if (!value(o.script)) return false;
+    } else if (a == "--frames") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      long n = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end || n < 0) {
+        error = "--frames takes a non-negative integer";
+        return false;
+      }
+      o.frames = n;
+    } else {
+      error = "unknown option " + std::string(a);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace app

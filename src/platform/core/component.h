@@ -1,0 +1,103 @@
+// Components and their lifecycle.
+//
+// Hooks, in the order the engine calls them:
+//  - OnCreated: once, when the component first exists on an object that is active in the
+//    hierarchy: during the scene load (after every object of the scene exists and its references
+//    are resolved), during AddComponent, or when an inactive object is first activated.
+//  - OnEnabled: right after OnCreated when the component is enabled, and again each time the
+//    component or its object becomes enabled/active again.
+//  - OnFirstRun: once, at the start step of the frame after the component was first enabled,
+//    before its first OnFrame. All components of a loaded scene are created before any first runs.
+//  - OnFrame: every frame while enabled on an active object (step 5 of the frame).
+//  - OnAfterFrame: after every component's OnFrame (step 8).
+//  - OnTriggerEnter: a collider entered a trigger volume of this object or this object's collider
+//    entered another's (physics step).
+//  - OnDisabled: the component or its object stops being enabled/active; also before OnDestroyed.
+//  - OnDestroyed: at the end of the frame in which the component or its object was destroyed, or
+//    when its scene unloads. Only components that were created get it.
+//  - OnPointerDown/Up/Enter/Exit/Click: UI pointer notifications delivered to the object.
+//
+// Frame order (dt = real frame length, scaled dt = dt x time scale):
+//  1. queued host messages are delivered; finished web requests are marked done
+//  2. input for this frame
+//  3. first-run step of every component that is due
+//  4. physics step (skipped while scaled dt is 0): trigger contacts that began are reported
+//  5. every-frame step
+//  6. routines waiting for the next frame, a condition or scaled seconds resume; delayed and
+//     repeating invokes that are due fire
+//  7. navigation agents advance by scaled dt
+//  8. after-every-frame step
+//  9. render and audio update
+// 10. end of frame: end-of-frame routines resume; destroyed objects are removed; a requested
+//     scene load happens.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/handle.h"
+#include "platform/core/routine.h"
+
+namespace plat {
+
+struct TypeInfo;
+class Engine;
+
+class Component {
+ public:
+  Component() = default;
+  Component(const Component&) = delete;
+  Component& operator=(const Component&) = delete;
+  virtual ~Component() = default;
+
+  SceneObject& object() const { return *object_; }
+  ComponentId id() const { return id_; }
+  const TypeInfo& type() const { return *type_; }
+  const std::string& TypeName() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  // Enabled, on an object that is active in the hierarchy, and not yet destroyed.
+  bool IsActiveAndEnabled() const;
+
+  // Routines belong to this component; they end with it or when its object deactivates.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  // Delayed and repeating calls of this component's by-name operations (no arguments), counted in
+  // scaled game time with the same rule as WaitSeconds.
+  void Invoke(std::string_view method, double delaySeconds);
+  void InvokeRepeating(std::string_view method, double delaySeconds, double periodSeconds);
+  void CancelInvoke();
+  void CancelInvoke(std::string_view method);
+  bool IsInvoking(std::string_view method) const;
+
+  virtual void OnCreated() {}
+  virtual void OnEnabled() {}
+  virtual void OnDisabled() {}
+  virtual void OnFirstRun() {}
+  virtual void OnFrame() {}
+  virtual void OnAfterFrame() {}
+  virtual void OnTriggerEnter(SceneObject& /*other*/) {}
+  virtual void OnDestroyed() {}
+  virtual void OnPointerDown() {}
+  virtual void OnPointerUp() {}
+  virtual void OnPointerEnter() {}
+  virtual void OnPointerExit() {}
+  virtual void OnPointerClick() {}
+
+ private:
+  friend class Engine;
+  friend class SceneObject;
+  SceneObject* object_ = nullptr;
+  const TypeInfo* type_ = nullptr;
+  ComponentId id_;
+  bool enabled_ = true;
+  bool created_ = false;       // OnCreated ran
+  bool enabledNotified_ = false;  // OnEnabled ran and OnDisabled has not since
+  bool firstRunDone_ = false;
+  bool firstRunDue_ = false;
+  bool destroyPending_ = false;
+};
+
+}  // namespace plat

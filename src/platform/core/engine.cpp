@@ -1,0 +1,562 @@
+#include "platform/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/core/clock.h"
+#include "platform/log/log.h"
+#include "platform/store/store.h"
+
+namespace plat {
+namespace {
+
+Engine* gCurrent = nullptr;
+constexpr double kWaitEpsilon = 1e-6;  // sums of float frame times land a hair under the target
+
+}  // namespace
+
+Engine& engine() {
+  if (!gCurrent) {
+    std::fprintf(stderr, "no engine is running\n");
+    std::abort();
+  }
+  return *gCurrent;
+}
+
+bool HasEngine() { return gCurrent != nullptr; }
+
+namespace detail {
+SceneObject* ResolveObject(ObjectId id) { return gCurrent ? gCurrent->Resolve(id) : nullptr; }
+Component* ResolveComponent(ComponentId id) { return gCurrent ? gCurrent->Resolve(id) : nullptr; }
+ObjectId IdOf(const SceneObject& object) { return object.id(); }
+ComponentId IdOf(const Component& component) { return component.id(); }
+uint64_t CurrentFrame() { return gCurrent ? gCurrent->frameCount() : 0; }
+}  // namespace detail
+
+Engine::Engine() {
+  assert(!gCurrent && "one engine at a time");
+  gCurrent = this;
+  objects_.emplace_back();     // index 0 is never used, so a zero handle means none
+  components_.emplace_back();
+}
+
+Engine::~Engine() {
+  // Free everything without hooks: the process (or test) is ending.
+  for (auto& r : routines_) r.routine.Reset();
+  routines_.clear();
+  std::vector<ObjectId> roots = roots_;
+  for (ObjectId id : roots)
+    if (SceneObject* o = Resolve(id)) Discard(*o);
+  systemOrder_.clear();
+  systems_.clear();
+  store_.reset();
+  gCurrent = nullptr;
+}
+
+// ---- Handles ------------------------------------------------------------------------------------
+
+SceneObject* Engine::Resolve(ObjectId id) const {
+  if (!id || id.index >= objects_.size()) return nullptr;
+  const ObjectSlot& s = objects_[id.index];
+  return s.generation == id.generation ? s.object.get() : nullptr;
+}
+
+Component* Engine::Resolve(ComponentId id) const {
+  if (!id || id.index >= components_.size()) return nullptr;
+  const ComponentSlot& s = components_[id.index];
+  return s.generation == id.generation ? s.component : nullptr;
+}
+
+// ---- Objects ------------------------------------------------------------------------------------
+
+SceneObject& Engine::NewObject(std::string name, SceneObject* parent, int sceneHandle, bool active) {
+  uint32_t index;
+  if (!freeObjects_.empty()) {
+    index = freeObjects_.back();
+    freeObjects_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(objects_.size());
+    objects_.emplace_back();
+  }
+  ObjectSlot& slot = objects_[index];
+  slot.object.reset(new SceneObject());
+  SceneObject& o = *slot.object;
+  o.id_ = ObjectId{index, slot.generation};
+  o.name_ = std::move(name);
+  o.activeSelf_ = active;
+  if (parent) {
+    o.parent_ = parent->id_;
+    o.sceneHandle_ = parent->sceneHandle_;
+    parent->children_.push_back(o.id_);
+    o.activeInHierarchy_ = active && parent->activeInHierarchy_;
+  } else {
+    o.sceneHandle_ = sceneHandle;
+    roots_.push_back(o.id_);
+    o.activeInHierarchy_ = active;
+  }
+  orderDirty_ = true;
+  return o;
+}
+
+SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
+  return NewObject(std::move(name), parent, active_.handle, true);
+}
+
+Component& Engine::AddComponent(SceneObject& object, const TypeInfo& type) {
+  assert(type.create && "not a component type");
+  std::unique_ptr<Component> c = type.create();
+  uint32_t index;
+  if (!freeComponents_.empty()) {
+    index = freeComponents_.back();
+    freeComponents_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(components_.size());
+    components_.emplace_back();
+  }
+  ComponentSlot& slot = components_[index];
+  slot.component = c.get();
+  c->id_ = ComponentId{index, slot.generation};
+  c->object_ = &object;
+  c->type_ = &type;
+  Component& ref = *c;
+  object.components_.push_back(std::move(c));
+  orderDirty_ = true;
+  // Objects still being loaded get their hooks from Awaken once the whole scene exists.
+  if (object.activeInHierarchy_ && !loading_) Wake(ref);
+  return ref;
+}
+
+void Engine::Wake(Component& c) {
+  if (c.destroyPending_) return;
+  if (!c.created_) {
+    c.created_ = true;
+    c.OnCreated();
+  }
+  if (c.enabled_ && !c.enabledNotified_ && c.object_->activeInHierarchy_ && !c.destroyPending_) {
+    c.enabledNotified_ = true;
+    if (!c.firstRunDone_) c.firstRunDue_ = true;
+    c.OnEnabled();
+  }
+}
+
+void Engine::Sleep(Component& c) {
+  if (c.enabledNotified_) {
+    c.enabledNotified_ = false;
+    c.OnDisabled();
+  }
+}
+
+void Engine::Awaken(const std::vector<SceneObject*>& roots) {
+  std::vector<Component*> list;
+  for (SceneObject* r : roots) CollectOrder(*r, list);
+  std::vector<ComponentId> ids;
+  ids.reserve(list.size());
+  for (Component* c : list) ids.push_back(c->id_);
+  for (ComponentId id : ids)
+    if (Component* c = Resolve(id))
+      if (c->object_->activeInHierarchy_) Wake(*c);
+}
+
+void Engine::NotifyActiveChanged(SceneObject& object, bool nowActive) {
+  // Components of this object only; SceneObject walks the subtree.
+  std::vector<ComponentId> ids;
+  for (auto& c : object.components_) ids.push_back(c->id_);
+  for (ComponentId id : ids) {
+    Component* c = Resolve(id);
+    if (!c) continue;
+    if (nowActive) {
+      Wake(*c);
+    } else {
+      Sleep(*c);
+      StopRoutines(*c);
+    }
+  }
+}
+
+void Engine::NotifyEnabledChanged(Component& c) {
+  if (!c.object_->activeInHierarchy_) return;
+  if (c.enabled_)
+    Wake(c);
+  else
+    Sleep(c);
+}
+
+void Engine::Destroy(SceneObject& object) {
+  if (object.destroyPending_) return;
+  object.destroyPending_ = true;
+  pendingDestroyObjects_.push_back(object.id_);
+}
+
+void Engine::Destroy(Component& component) {
+  if (component.destroyPending_) return;
+  component.destroyPending_ = true;
+  pendingDestroyComponents_.push_back(component.id_);
+}
+
+void Engine::MarkPersistent(SceneObject& object) {
+  SceneObject& root = object.Root();
+  if (root.sceneHandle_ == kPersistentScene) return;
+  std::vector<SceneObject*> stack{&root};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->sceneHandle_ = kPersistentScene;
+    for (ObjectId c : o->children_)
+      if (SceneObject* child = Resolve(c)) stack.push_back(child);
+  }
+  orderDirty_ = true;
+}
+
+bool Engine::IsPersistent(const SceneObject& object) const { return object.sceneHandle_ == kPersistentScene; }
+
+std::vector<SceneObject*> Engine::Roots() const {
+  std::vector<SceneObject*> out;
+  for (int pass = 0; pass < 2; ++pass) {
+    int handle = pass == 0 ? kPersistentScene : active_.handle;
+    for (ObjectId id : roots_)
+      if (SceneObject* o = Resolve(id))
+        if (o->sceneHandle_ == handle) out.push_back(o);
+  }
+  return out;
+}
+
+void Engine::CollectOrder(SceneObject& object, std::vector<Component*>& out) {
+  for (auto& c : object.components_) out.push_back(c.get());
+  for (ObjectId id : object.children_)
+    if (SceneObject* child = Resolve(id)) CollectOrder(*child, out);
+}
+
+void Engine::RebuildOrder() {
+  ordered_.clear();
+  for (SceneObject* root : Roots()) CollectOrder(*root, ordered_);
+  orderDirty_ = false;
+}
+
+const std::vector<Component*>& Engine::AllComponents() {
+  if (orderDirty_) RebuildOrder();
+  return ordered_;
+}
+
+std::vector<Component*> Engine::FindAllByTypeName(std::string_view typeName, bool includeInactive) {
+  std::vector<Component*> out;
+  for (Component* c : AllComponents())
+    if (Usable(c, includeInactive) && c->type_->name == typeName) out.push_back(c);
+  return out;
+}
+
+SceneObject* Engine::FindWithTag(std::string_view tag) {
+  for (SceneObject* root : Roots()) {
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) return o;
+      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+        if (SceneObject* child = Resolve(*it)) stack.push_back(child);
+    }
+  }
+  return nullptr;
+}
+
+void Engine::ReleaseObjectSlot(SceneObject& object) {
+  for (EngineSystem* s : systemOrder_) s->OnObjectRemoved(object);
+  ObjectId id = object.id_;
+  ObjectSlot& slot = objects_[id.index];
+  slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+  std::unique_ptr<SceneObject> dead = std::move(slot.object);
+  freeObjects_.push_back(id.index);
+}
+
+void Engine::RemoveComponentNow(Component& c) {
+  Sleep(c);
+  StopRoutines(c);
+  CancelInvokes(c, std::nullopt);
+  if (c.created_) c.OnDestroyed();
+  ComponentSlot& slot = components_[c.id_.index];
+  slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+  slot.component = nullptr;
+  freeComponents_.push_back(c.id_.index);
+  SceneObject& o = *c.object_;
+  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+  if (it != o.components_.end()) o.components_.erase(it);
+  orderDirty_ = true;
+}
+
+void Engine::DestroyTreeNow(SceneObject& object) {
+  // Children first, so each component's hooks still see its parents.
+  std::vector<ObjectId> children = object.children_;
+  for (ObjectId id : children)
+    if (SceneObject* child = Resolve(id)) DestroyTreeNow(*child);
+  std::vector<ComponentId> comps;
+  for (auto& c : object.components_) comps.push_back(c->id_);
+  for (ComponentId id : comps)
+    if (Component* c = Resolve(id)) RemoveComponentNow(*c);
+  if (SceneObject* parent = Resolve(object.parent_)) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.id_), siblings.end());
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), object.id_), roots_.end());
+  }
+  ReleaseObjectSlot(object);
+  orderDirty_ = true;
+}
+
+void Engine::Discard(SceneObject& object) {
+  std::vector<ObjectId> children = object.children_;
+  for (ObjectId id : children)
+    if (SceneObject* child = Resolve(id)) Discard(*child);
+  for (auto& c : object.components_) {
+    StopRoutines(*c);
+    CancelInvokes(*c, std::nullopt);
+    ComponentSlot& slot = components_[c->id_.index];
+    slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+    slot.component = nullptr;
+    freeComponents_.push_back(c->id_.index);
+  }
+  object.components_.clear();
+  if (SceneObject* parent = Resolve(object.parent_)) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.id_), siblings.end());
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), object.id_), roots_.end());
+  }
+  ReleaseObjectSlot(object);
+  orderDirty_ = true;
+}
+
+void Engine::FlushDestroyed() {
+  // Destroying may mark more (OnDestroyed hooks); loop until quiet.
+  while (!pendingDestroyComponents_.empty() || !pendingDestroyObjects_.empty()) {
+    std::vector<ComponentId> comps = std::move(pendingDestroyComponents_);
+    pendingDestroyComponents_.clear();
+    for (ComponentId id : comps)
+      if (Component* c = Resolve(id)) RemoveComponentNow(*c);
+    std::vector<ObjectId> objs = std::move(pendingDestroyObjects_);
+    pendingDestroyObjects_.clear();
+    for (ObjectId id : objs)
+      if (SceneObject* o = Resolve(id)) DestroyTreeNow(*o);
+  }
+}
+
+// ---- Routines and invokes -----------------------------------------------------------------------
+
+void Engine::StartRoutine(Component& owner, Routine routine) {
+  if (routine.Done()) return;  // ran to its end inside the starting call
+  if (owner.destroyPending_ || !owner.object_->activeInHierarchy_) return;
+  routines_.push_back(RoutineSlot{owner.id_, std::move(routine)});
+}
+
+void Engine::StopRoutines(const Component& owner) {
+  for (auto& r : routines_)
+    if (r.owner == owner.id_) {
+      r.routine.Reset();
+      r.owner = {};
+    }
+}
+
+void Engine::ResumeRoutine(size_t index) {
+  auto h = routines_[index].routine.handle();
+  h.promise().wait = WaitKind::None;
+  h.promise().until = nullptr;
+  h.resume();  // may start routines (push_back): do not hold references across
+  if (index < routines_.size() && routines_[index].routine.Done()) {
+    routines_[index].routine.Reset();
+    routines_[index].owner = {};
+  }
+}
+
+void Engine::RunRoutineStep() {
+  double sdt = dt_ * timeScale_;
+  size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!routines_[i].owner || !Resolve(routines_[i].owner)) continue;
+    auto& p = routines_[i].routine.handle().promise();
+    if (p.waitFrame >= frame_) continue;  // began this frame
+    bool due = false;
+    switch (p.wait) {
+      case WaitKind::Seconds:
+        p.waited += sdt;
+        due = p.waited + kWaitEpsilon >= p.waitSeconds;
+        break;
+      case WaitKind::NextFrame: due = true; break;
+      case WaitKind::Until: due = !p.until || p.until(); break;
+      default: break;
+    }
+    if (due) ResumeRoutine(i);
+  }
+}
+
+void Engine::RunEndOfFrameRoutines() {
+  size_t count = routines_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (!routines_[i].owner || !Resolve(routines_[i].owner)) continue;
+    auto& p = routines_[i].routine.handle().promise();
+    if (p.wait == WaitKind::EndOfFrame && p.waitFrame <= frame_) ResumeRoutine(i);
+  }
+  std::erase_if(routines_, [](const RoutineSlot& r) { return !r.owner; });
+}
+
+void Engine::AddInvoke(Component& owner, std::string_view method, double delay, double period, bool repeating) {
+  if (!owner.type_->FindOp(method, 0)) {
+    log::EngineError("invoke: " + owner.type_->name + " has no operation " + std::string(method) +
+                     " without arguments");
+    return;
+  }
+  InvokeSlot s;
+  s.owner = owner.id_;
+  s.method = std::string(method);
+  s.nextDue = delay < 0 ? 0 : delay;
+  s.period = period;
+  s.repeating = repeating;
+  s.startFrame = frame_;
+  invokes_.push_back(std::move(s));
+}
+
+void Engine::CancelInvokes(const Component& owner, std::optional<std::string_view> method) {
+  for (auto& s : invokes_)
+    if (s.owner == owner.id_ && (!method || s.method == *method)) s.cancelled = true;
+}
+
+bool Engine::HasInvoke(const Component& owner, std::string_view method) const {
+  for (const auto& s : invokes_)
+    if (!s.cancelled && s.owner == owner.id_ && s.method == method) return true;
+  return false;
+}
+
+void Engine::RunInvokeStep() {
+  double sdt = dt_ * timeScale_;
+  size_t count = invokes_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (invokes_[i].cancelled || invokes_[i].startFrame >= frame_) continue;
+    Component* c = Resolve(invokes_[i].owner);
+    if (!c) {
+      invokes_[i].cancelled = true;
+      continue;
+    }
+    invokes_[i].elapsed += sdt;
+    // One call a frame at most, as a frame is the finest grain the game sees.
+    if (invokes_[i].elapsed + kWaitEpsilon < invokes_[i].nextDue) continue;
+    if (invokes_[i].repeating && invokes_[i].period > 0)
+      invokes_[i].nextDue += invokes_[i].period;
+    else
+      invokes_[i].cancelled = true;
+    std::string method = invokes_[i].method;  // the call may add invokes
+    const OpInfo* op = c->type_->FindOp(method, 0);
+    if (op) {
+      CallResult r = op->call(c->type_->self(c), {});
+      if (!r.ok) log::EngineError("invoke " + method + ": " + r.error);
+    }
+  }
+  std::erase_if(invokes_, [](const InvokeSlot& s) { return s.cancelled; });
+}
+
+// ---- Frame ----------------------------------------------------------------------------------------
+
+void Engine::RunFirstRunStep() {
+  std::vector<Component*> list = AllComponents();
+  for (Component* c : list) {
+    if (c->firstRunDue_ && c->IsActiveAndEnabled()) {
+      c->firstRunDue_ = false;
+      c->firstRunDone_ = true;
+      c->OnFirstRun();
+    }
+  }
+}
+
+void Engine::RunFrame(double dt) {
+  ++frame_;
+  dt_ = dt < 0 ? 0 : dt;
+  realTime_ += dt_;
+  scaledTime_ += dt_ * timeScale_;
+  clock::Advance(dt_);
+
+  for (EngineSystem* s : systemOrder_) s->BeginFrame();                     // 1
+  for (EngineSystem* s : systemOrder_) s->ReadInput();                      // 2
+  RunFirstRunStep();                                                       // 3
+  float sdt = scaledDeltaTime();
+  if (sdt > 0)
+    for (EngineSystem* s : systemOrder_) s->StepPhysics(sdt);               // 4
+  {
+    // Components added during the step wait for their first run; removed ones are only pending.
+    std::vector<Component*> list = AllComponents();
+    for (Component* c : list)
+      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnFrame();         // 5
+  }
+  RunRoutineStep();                                                        // 6
+  RunInvokeStep();
+  for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledDeltaTime());  // 7
+  {
+    std::vector<Component*> list = AllComponents();
+    for (Component* c : list)
+      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnAfterFrame();    // 8
+  }
+  for (EngineSystem* s : systemOrder_) s->Present(deltaTime());              // 9
+  RunEndOfFrameRoutines();                                                 // 10
+  FlushDestroyed();
+  if (pendingLoad_) {
+    SceneEntry entry = *pendingLoad_;
+    pendingLoad_.reset();
+    PerformLoad(entry);
+  }
+  for (EngineSystem* s : systemOrder_) s->EndFrame();
+}
+
+// ---- Scenes -----------------------------------------------------------------------------------------
+
+void Engine::LoadScene(int buildIndex) {
+  if (const SceneEntry* e = build_.ByIndex(buildIndex)) {
+    pendingLoad_ = *e;
+  } else {
+    log::EngineError("load scene: no scene with build index " + std::to_string(buildIndex));
+  }
+}
+
+void Engine::LoadScene(std::string_view name) {
+  if (const SceneEntry* e = build_.ByName(name)) {
+    pendingLoad_ = *e;
+  } else {
+    log::EngineError("load scene: no scene named \"" + std::string(name) + "\" in the build");
+  }
+}
+
+bool Engine::LoadSceneNow(int buildIndex) {
+  const SceneEntry* e = build_.ByIndex(buildIndex);
+  if (!e) {
+    loadError_ = "load scene: no scene with build index " + std::to_string(buildIndex);
+    log::EngineError(*loadError_);
+    return false;
+  }
+  SceneEntry copy = *e;
+  return PerformLoad(copy);
+}
+
+bool Engine::LoadSceneNow(std::string_view name) {
+  const SceneEntry* e = build_.ByName(name);
+  if (!e) {
+    loadError_ = "load scene: no scene named \"" + std::string(name) + "\" in the build";
+    log::EngineError(*loadError_);
+    return false;
+  }
+  SceneEntry copy = *e;
+  return PerformLoad(copy);
+}
+
+std::optional<std::string> Engine::TakeLoadError() { return std::exchange(loadError_, std::nullopt); }
+
+Store& Engine::store() {
+  if (!store_) {
+    // No store was configured (unit tests): a private one in a fresh temporary folder.
+    auto dir = std::filesystem::temp_directory_path() /
+               ("toyhunt-store-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
+                std::to_string(std::rand()));
+    store_ = Store::Open(dir);
+  }
+  return *store_;
+}
+
+void Engine::SetStore(std::unique_ptr<Store> store) { store_ = std::move(store); }
+
+}  // namespace plat

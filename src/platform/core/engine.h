@@ -1,0 +1,259 @@
+// The engine: owns the scenes, their objects and components, runs the frame (order in
+// component.h), keeps time, routines and invokes, and hosts the facilities (store, host bridge,
+// physics, audio ...) as systems. One engine runs at a time; engine() reaches it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/core/routine.h"
+
+namespace plat {
+
+class Store;
+
+// A facility that takes part in the frame. Each hook is optional.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual void BeginFrame() {}                    // step 1 (host messages, web completions)
+  virtual void ReadInput() {}                     // step 2
+  virtual void StepPhysics(float /*scaledDt*/) {}  // step 4; not called while scaled dt is 0
+  virtual void StepNavigation(float /*scaledDt*/) {}  // step 7
+  virtual void Present(float /*dt*/) {}           // step 9
+  virtual void EndFrame() {}                      // after step 10
+  virtual void OnObjectRemoved(SceneObject& /*object*/) {}  // just before an object is freed
+};
+
+struct SceneEntry {
+  std::string name;
+  std::string file;     // full path of the scene file
+  int buildIndex = -1;  // -1: reached by name only
+};
+
+// The build list: scenes in build order (indexed from 0) and scenes reached by name only.
+struct BuildList {
+  std::vector<SceneEntry> indexed;
+  std::vector<SceneEntry> named;
+  std::string file;
+
+  static bool Load(const std::string& path, BuildList& out, std::string& error);
+  const SceneEntry* ByIndex(int index) const;
+  const SceneEntry* ByName(std::string_view name) const;  // indexed scenes first
+};
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // ---- Scenes -------------------------------------------------------------------------------
+  void SetBuildList(BuildList list) { build_ = std::move(list); }
+  const BuildList& buildList() const { return build_; }
+  // Requests take effect at the end of the frame; the last request of a frame wins.
+  void LoadScene(int buildIndex);
+  void LoadScene(std::string_view name);
+  // Loads at once (start-up, tests). False on a bad scene: the error line is written, the current
+  // scene stays.
+  bool LoadSceneNow(int buildIndex);
+  bool LoadSceneNow(std::string_view name);
+  int ActiveSceneIndex() const { return active_.buildIndex; }
+  const std::string& ActiveSceneName() const { return active_.name; }
+  int SceneCountInBuild() const { return static_cast<int>(build_.indexed.size()); }
+  // The last scene-load error since it was taken (the driver stops on it).
+  std::optional<std::string> TakeLoadError();
+  uint64_t SceneLoadCount() const { return sceneLoads_; }
+
+  // ---- Objects ------------------------------------------------------------------------------
+  // A new active object, root of the active scene unless a parent is given.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  // Copies a template at a world position and rotation, as a child of parent (or a root).
+  SceneObject* Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  // Marks for destruction at the end of the frame (with all children).
+  void Destroy(SceneObject& object);
+  void Destroy(Component& component);
+  // The object's whole tree moves to the process-lifetime scene and survives scene loads.
+  void MarkPersistent(SceneObject& object);
+  bool IsPersistent(const SceneObject& object) const;
+
+  // Root objects in engine order: the process-lifetime scene first, then the active scene.
+  std::vector<SceneObject*> Roots() const;
+  // Every live component in engine order (roots in order, depth-first in child order, components
+  // in attach order), active or not.
+  const std::vector<Component*>& AllComponents();
+  SceneObject* FindWithTag(std::string_view tag);  // first active object with that tag
+  template <class T>
+  T* FindFirst(bool includeInactive = false) {
+    for (Component* c : AllComponents())
+      if (Usable(c, includeInactive))
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> FindAll(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Component* c : AllComponents())
+      if (Usable(c, includeInactive))
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    return out;
+  }
+  std::vector<Component*> FindAllByTypeName(std::string_view typeName, bool includeInactive);
+
+  SceneObject* Resolve(ObjectId id) const;
+  Component* Resolve(ComponentId id) const;
+
+  // ---- Time ---------------------------------------------------------------------------------
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
+  float deltaTime() const { return static_cast<float>(dt_); }
+  float scaledDeltaTime() const { return static_cast<float>(dt_ * timeScale_); }
+  double realTime() const { return realTime_; }
+  double scaledTime() const { return scaledTime_; }
+  uint64_t frameCount() const { return frame_; }
+
+  // Runs one frame of `dt` real seconds.
+  void RunFrame(double dt);
+
+  // ---- Facilities ---------------------------------------------------------------------------
+  Store& store();
+  void SetStore(std::unique_ptr<Store> store);
+  template <class S>
+  S* system() const {
+    auto it = systems_.find(std::type_index(typeid(S)));
+    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+  }
+  template <class S>
+  S& AddSystem(std::unique_ptr<S> s) {
+    S& ref = *s;
+    systemOrder_.push_back(s.get());
+    systems_[std::type_index(typeid(S))] = std::move(s);
+    return ref;
+  }
+
+  // ---- Used by components and the scene loader --------------------------------------------------
+  Component& AddComponent(SceneObject& object, const TypeInfo& type);
+  void StartRoutine(Component& owner, Routine routine);
+  void StopRoutines(const Component& owner);
+  void AddInvoke(Component& owner, std::string_view method, double delay, double period, bool repeating);
+  void CancelInvokes(const Component& owner, std::optional<std::string_view> method);
+  bool HasInvoke(const Component& owner, std::string_view method) const;
+  void NotifyActiveChanged(SceneObject& object, bool nowActive);
+  void NotifyEnabledChanged(Component& component);
+  void MarkOrderDirty() { orderDirty_ = true; }
+  int ActiveSceneHandle() const { return active_.handle; }
+  int PersistentSceneHandle() const { return kPersistentScene; }
+  int NewSceneHandle() { return nextSceneHandle_++; }
+  // Objects without hooks yet (the loader's first phase).
+  SceneObject& NewObject(std::string name, SceneObject* parent, int sceneHandle, bool active);
+  // Runs created/enabled for the components of these objects (trees) that are active.
+  void Awaken(const std::vector<SceneObject*>& roots);
+  // Frees objects at once without hooks (a failed load's partial objects).
+  void Discard(SceneObject& object);
+  void SetLoading(bool loading) { loading_ = loading; }
+
+  static constexpr int kPersistentScene = 1;
+
+ private:
+  struct ObjectSlot {
+    std::unique_ptr<SceneObject> object;
+    uint32_t generation = 1;
+  };
+  struct ComponentSlot {
+    Component* component = nullptr;
+    uint32_t generation = 1;
+  };
+  struct RoutineSlot {
+    ComponentId owner;
+    Routine routine;
+  };
+  struct InvokeSlot {
+    ComponentId owner;
+    std::string method;
+    double nextDue = 0;
+    double period = 0;
+    double elapsed = 0;
+    uint64_t startFrame = 0;
+    bool repeating = false;
+    bool cancelled = false;
+  };
+  struct ActiveScene {
+    int handle = 0;
+    int buildIndex = -1;
+    std::string name;
+  };
+
+  bool Usable(const Component* c, bool includeInactive) const {
+    return !c->destroyPending_ && (includeInactive || c->object().activeInHierarchy());
+  }
+  void RebuildOrder();
+  void CollectOrder(SceneObject& object, std::vector<Component*>& out);
+  void RunFirstRunStep();
+  void RunRoutineStep();
+  void RunInvokeStep();
+  void RunEndOfFrameRoutines();
+  void ResumeRoutine(size_t index);
+  void FlushDestroyed();
+  void DestroyTreeNow(SceneObject& object);
+  void RemoveComponentNow(Component& component);
+  void Wake(Component& c);
+  void Sleep(Component& c);
+  bool PerformLoad(const SceneEntry& entry);
+  void ReleaseObjectSlot(SceneObject& object);
+
+  friend class SceneObject;
+
+  BuildList build_;
+  ActiveScene active_;
+  int nextSceneHandle_ = 2;
+  std::optional<SceneEntry> pendingLoad_;
+  std::optional<std::string> loadError_;
+  uint64_t sceneLoads_ = 0;
+
+  std::vector<ObjectSlot> objects_;
+  std::vector<uint32_t> freeObjects_;
+  std::vector<ComponentSlot> components_;
+  std::vector<uint32_t> freeComponents_;
+  std::vector<ObjectId> roots_;  // all scenes; order: creation order, filtered per scene
+  std::vector<ObjectId> pendingDestroyObjects_;
+  std::vector<ComponentId> pendingDestroyComponents_;
+
+  std::vector<Component*> ordered_;
+  bool orderDirty_ = true;
+  bool loading_ = false;  // the loader's first phase: components get their hooks from Awaken
+
+  std::vector<RoutineSlot> routines_;
+  std::vector<InvokeSlot> invokes_;
+
+  float timeScale_ = 1;
+  double dt_ = 0;
+  double realTime_ = 0;
+  double scaledTime_ = 0;
+  uint64_t frame_ = 1;
+
+  std::unique_ptr<Store> store_;
+  std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
+  std::vector<EngineSystem*> systemOrder_;
+};
+
+// The running engine. Aborts if none exists (a programmer's mistake).
+Engine& engine();
+bool HasEngine();
+
+template <class T>
+T& SceneObject::Add() {
+  const TypeInfo* info = TypeRegistry::Global().Find<T>();
+  return static_cast<T&>(engine().AddComponent(*this, *info));
+}
+
+}  // namespace plat

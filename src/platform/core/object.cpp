@@ -1,0 +1,188 @@
+#include "platform/core/object.h"
+
+#include "platform/core/engine.h"
+
+namespace plat {
+
+// ---- Component ----------------------------------------------------------------------------------
+
+const std::string& Component::TypeName() const { return type_->name; }
+
+void Component::SetEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  engine().NotifyEnabledChanged(*this);
+}
+
+bool Component::IsActiveAndEnabled() const {
+  return enabled_ && !destroyPending_ && object_->activeInHierarchy();
+}
+
+void Component::StartRoutine(Routine routine) { engine().StartRoutine(*this, std::move(routine)); }
+void Component::StopAllRoutines() { engine().StopRoutines(*this); }
+void Component::Invoke(std::string_view method, double delaySeconds) {
+  engine().AddInvoke(*this, method, delaySeconds, 0, false);
+}
+void Component::InvokeRepeating(std::string_view method, double delaySeconds, double periodSeconds) {
+  engine().AddInvoke(*this, method, delaySeconds, periodSeconds, true);
+}
+void Component::CancelInvoke() { engine().CancelInvokes(*this, std::nullopt); }
+void Component::CancelInvoke(std::string_view method) { engine().CancelInvokes(*this, method); }
+bool Component::IsInvoking(std::string_view method) const { return engine().HasInvoke(*this, method); }
+
+// ---- SceneObject ---------------------------------------------------------------------------------
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  SceneObject* p = parent();
+  PropagateActive(p ? p->activeInHierarchy_ : true);
+}
+
+void SceneObject::PropagateActive(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  Engine& e = engine();
+  // Parents are told before children on activation, children before parents on deactivation.
+  if (now) e.NotifyActiveChanged(*this, true);
+  std::vector<ObjectId> kids = children_;
+  for (ObjectId id : kids)
+    if (SceneObject* c = e.Resolve(id)) c->PropagateActive(now);
+  if (!now) e.NotifyActiveChanged(*this, false);
+}
+
+SceneObject* SceneObject::parent() const { return engine().Resolve(parent_); }
+
+SceneObject* SceneObject::Child(size_t index) const {
+  return index < children_.size() ? engine().Resolve(children_[index]) : nullptr;
+}
+
+SceneObject* SceneObject::FindChild(std::string_view name) const {
+  for (ObjectId id : children_)
+    if (SceneObject* c = engine().Resolve(id))
+      if (c->name_ == name) return c;
+  return nullptr;
+}
+
+std::vector<SceneObject*> SceneObject::Children() const {
+  std::vector<SceneObject*> out;
+  for (ObjectId id : children_)
+    if (SceneObject* c = engine().Resolve(id)) out.push_back(c);
+  return out;
+}
+
+SceneObject& SceneObject::Root() {
+  SceneObject* o = this;
+  while (SceneObject* p = o->parent()) o = p;
+  return *o;
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
+  if (newParent == parent()) return;
+  // Refuse cycles: a parent cannot move under its own descendant.
+  for (SceneObject* p = newParent; p; p = p->parent())
+    if (p == this) return;
+  Engine& e = engine();
+  Vec3 worldPos = position();
+  Quat worldRot = rotation();
+  Vec3 worldScale = lossyScale();
+  if (SceneObject* old = parent()) {
+    std::erase(old->children_, id_);
+  } else {
+    std::erase(e.roots_, id_);
+  }
+  if (newParent) {
+    parent_ = newParent->id_;
+    newParent->children_.push_back(id_);
+  } else {
+    parent_ = {};
+    e.roots_.push_back(id_);
+  }
+  // The tree takes the scene of its new root.
+  int handle = newParent ? newParent->sceneHandle_ : (sceneHandle_ == e.kPersistentScene ? sceneHandle_ : e.ActiveSceneHandle());
+  std::vector<SceneObject*> stack{this};
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    o->sceneHandle_ = handle;
+    for (ObjectId c : o->children_)
+      if (SceneObject* child = e.Resolve(c)) stack.push_back(child);
+  }
+  if (keepWorld) {
+    SetPosition(worldPos);
+    SetRotation(worldRot);
+    Vec3 ps = newParent ? newParent->lossyScale() : Vec3{1, 1, 1};
+    auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
+    localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+  }
+  e.MarkOrderDirty();
+  PropagateActive(newParent ? newParent->activeInHierarchy_ : true);
+}
+
+Vec3 SceneObject::position() const {
+  SceneObject* p = parent();
+  return p ? p->TransformPoint(localPosition_) : localPosition_;
+}
+
+void SceneObject::SetPosition(Vec3 pos) {
+  SceneObject* p = parent();
+  localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
+}
+
+Quat SceneObject::rotation() const {
+  SceneObject* p = parent();
+  return p ? (p->rotation() * localRotation_).Normalized() : localRotation_;
+}
+
+void SceneObject::SetRotation(Quat q) {
+  SceneObject* p = parent();
+  localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
+}
+
+Vec3 SceneObject::lossyScale() const {
+  SceneObject* p = parent();
+  return p ? Vec3::Scale(p->lossyScale(), localScale_) : localScale_;
+}
+
+Vec3 SceneObject::TransformPoint(Vec3 local) const {
+  Vec3 p = position();
+  return p + rotation() * Vec3::Scale(lossyScale(), local);
+}
+
+Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
+  Vec3 d = rotation().Inverse() * (world - position());
+  Vec3 s = lossyScale();
+  auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
+}
+
+void SceneObject::LookAt(Vec3 worldTarget, Vec3 upHint) {
+  Vec3 dir = worldTarget - position();
+  if (dir.LengthSquared() < 1e-12f) return;
+  SetRotation(Quat::LookRotation(dir, upHint));
+}
+
+void SceneObject::Translate(Vec3 delta, bool worldSpace) {
+  SetPosition(position() + (worldSpace ? delta : rotation() * delta));
+}
+
+void SceneObject::Rotate(Vec3 eulerDegrees, bool worldSpace) {
+  Quat r = Quat::FromEuler(eulerDegrees);
+  SetRotation(worldSpace ? r * rotation() : rotation() * r);
+}
+
+Component* SceneObject::GetByTypeName(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (!c->destroyPending_ && c->TypeName() == typeName) return c.get();
+  return nullptr;
+}
+
+Component& SceneObject::AddByTypeName(std::string_view typeName) {
+  const TypeInfo* info = TypeRegistry::Global().Find(typeName);
+  return engine().AddComponent(*this, *info);
+}
+
+}  // namespace plat

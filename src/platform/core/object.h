@@ -1,0 +1,111 @@
+// Scene objects: name, tag, layer, active flag, transform and components in attach order.
+// The engine owns every object; code holds ObjectRef handles across frames, never raw pointers.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace plat {
+
+class SceneObject {
+ public:
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  ObjectId id() const { return id_; }
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  const std::string& tag() const { return tag_; }
+  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  bool CompareTag(std::string_view tag) const { return tag_ == tag; }  // ordinal, case-sensitive
+  int layer() const { return layer_; }
+  void SetLayer(int layer) { layer_ = layer; }
+
+  // Activation. Active in the hierarchy: this object and all its parents are active.
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void SetActive(bool active);
+  // Destruction was requested; it completes at the end of the frame.
+  bool DestroyPending() const { return destroyPending_; }
+
+  // Hierarchy.
+  SceneObject* parent() const;
+  size_t ChildCount() const { return children_.size(); }
+  SceneObject* Child(size_t index) const;               // nullptr past the end
+  SceneObject* FindChild(std::string_view name) const;  // direct child by name, first match
+  std::vector<SceneObject*> Children() const;
+  // Re-parents (nullptr: a root of this object's scene). keepWorld keeps the world pose.
+  void SetParent(SceneObject* newParent, bool keepWorld = true);
+  SceneObject& Root();
+
+  // Transform, local.
+  Vec3 localPosition() const { return localPosition_; }
+  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  Vec3 localScale() const { return localScale_; }
+  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.ToEuler(); }
+  void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::FromEuler(e); }
+
+  // Transform, world.
+  Vec3 position() const;
+  void SetPosition(Vec3 p);
+  Quat rotation() const;
+  void SetRotation(Quat q);
+  Vec3 eulerAngles() const { return rotation().ToEuler(); }
+  void SetEulerAngles(Vec3 e) { SetRotation(Quat::FromEuler(e)); }
+  Vec3 lossyScale() const;
+  Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+  Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
+  Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
+  Vec3 TransformPoint(Vec3 local) const;
+  Vec3 InverseTransformPoint(Vec3 world) const;
+  void LookAt(Vec3 worldTarget, Vec3 up = {0, 1, 0});
+  void Translate(Vec3 delta, bool worldSpace = false);
+  void Rotate(Vec3 eulerDegrees, bool worldSpace = false);
+
+  // Components, in attach order.
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  T* Get() const {
+    for (const auto& c : components_)
+      if (!c->destroyPending_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  Component* GetByTypeName(std::string_view typeName) const;
+  template <class T>
+  T& Add();
+  Component& AddByTypeName(std::string_view typeName);
+
+ private:
+  friend class Engine;
+  SceneObject() = default;
+
+  void PropagateActive(bool parentActive);
+
+  ObjectId id_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool destroyPending_ = false;
+  int sceneHandle_ = 0;
+  ObjectId parent_;
+  std::vector<ObjectId> children_;
+  Vec3 localPosition_;
+  Quat localRotation_;
+  Vec3 localScale_{1, 1, 1};
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace plat

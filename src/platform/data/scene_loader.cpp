@@ -1,0 +1,425 @@
+// Builds scene objects from scene data in two phases: every object and its values first, then the
+// references between them, then the creation steps (Engine::Awaken). A bad file leaves the engine
+// as it was and writes one error line naming the file, the object path, the component and the field.
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/engine.h"
+#include "platform/data/scene_file.h"
+#include "platform/log/log.h"
+
+namespace plat {
+namespace {
+
+std::mutex gCacheMutex;
+std::unordered_map<std::string, std::shared_ptr<const SceneFile>>& FileCache() {
+  static std::unordered_map<std::string, std::shared_ptr<const SceneFile>> cache;
+  return cache;
+}
+
+bool ReadText(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+class SceneBuilder final : public LoadContext {
+ public:
+  SceneBuilder(Engine& engine, std::string file, std::shared_ptr<const SceneFile> scene)
+      : engine_(engine), file_(std::move(file)), scene_(std::move(scene)) {}
+
+  // Builds one object tree. False with error_ set.
+  SceneObject* Build(const Value& def, SceneObject* parent, int sceneHandle) {
+    SceneObject* root = BuildObject(def, parent, sceneHandle, parent ? PathOf(*parent) : "");
+    if (root) roots_.push_back(root);
+    return root;
+  }
+
+  bool ResolveAll() {
+    // Deferred steps may defer more (nested records); run until none is left.
+    for (size_t i = 0; i < deferred_.size(); ++i) {
+      Deferred d = std::move(deferred_[i]);
+      std::string err;
+      if (!d.step(*this, err)) {
+        Fail(d.where, err);
+        return false;
+      }
+    }
+    deferred_.clear();
+    return true;
+  }
+
+  void DiscardAll() {
+    for (SceneObject* o : created_roots_)
+      if (engine_.Resolve(o->id())) engine_.Discard(*o);
+    roots_.clear();
+  }
+
+  const std::vector<SceneObject*>& roots() const { return roots_; }
+  const std::string& error() const { return error_; }
+
+  void Defer(std::function<bool(LoadContext&, std::string&)> step) override {
+    deferred_.push_back(Deferred{where_, std::move(step)});
+  }
+
+  SceneObject* ResolvePath(std::string_view path) override {
+    if (path.empty() || path[0] != '/') return nullptr;
+    path.remove_prefix(1);
+    size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    SceneObject* o = nullptr;
+    for (SceneObject* r : roots_)
+      if (r->name() == first) {
+        o = r;
+        break;
+      }
+    while (o && slash != std::string_view::npos) {
+      path.remove_prefix(slash + 1);
+      slash = path.find('/');
+      o = o->FindChild(path.substr(0, slash));
+    }
+    return o;
+  }
+
+  bool ResolveTemplate(std::string_view name, TemplateRef& out, std::string& error) override {
+    if (scene_) {
+      auto it = scene_->templates.find(std::string(name));
+      if (it != scene_->templates.end()) {
+        out.data = it->second;
+        return true;
+      }
+    }
+    if (name.ends_with(".json")) {
+      if (name.find("..") != std::string_view::npos || name.starts_with("/"))
+        return error = "template path must be relative to the asset folder", false;
+      out.data = ReadTemplateFile(AssetPath(std::string(name)), error);
+      return out.data != nullptr;
+    }
+    error = "no template named \"" + std::string(name) + "\"";
+    return false;
+  }
+
+ private:
+  struct Deferred {
+    std::string where;
+    std::function<bool(LoadContext&, std::string&)> step;
+  };
+
+  void Fail(const std::string& where, const std::string& message) {
+    if (error_.empty()) error_ = file_ + ": " + where + (where.empty() ? "" : ": ") + message;
+  }
+
+  SceneObject* BuildObject(const Value& def, SceneObject* parent, int sceneHandle, const std::string& parentPath) {
+    if (!def.IsObject()) {
+      Fail(parentPath.empty() ? "objects" : parentPath, "an object entry must be a JSON object");
+      return nullptr;
+    }
+    const Value* nameV = def.Find("name");
+    if (!nameV || !nameV->IsString()) {
+      Fail(parentPath.empty() ? "objects" : parentPath, "an object needs a \"name\" string");
+      return nullptr;
+    }
+    std::string path = parentPath + "/" + nameV->AsString();
+    bool active = true;
+    if (const Value* a = def.Find("active")) {
+      if (!a->IsBool()) return Fail(path, "active: expected boolean"), nullptr;
+      active = a->AsBool();
+    }
+    SceneObject& o = engine_.NewObject(nameV->AsString(), parent, sceneHandle, active);
+    if (!parent) created_roots_.push_back(&o);
+    where_ = path;
+    std::string err;
+    for (const auto& [key, v] : def.AsObject()) {
+      if (key == "name" || key == "active" || key == "components" || key == "children") continue;
+      if (key == "tag") {
+        if (!v.IsString()) return Fail(path, "tag: expected string"), nullptr;
+        o.SetTag(v.AsString());
+      } else if (key == "layer") {
+        if (!v.IsInt()) return Fail(path, "layer: expected integer"), nullptr;
+        o.SetLayer(static_cast<int>(v.AsInt()));
+      } else if (key == "position") {
+        Vec3 p;
+        if (!ReadFloats(v, &p.x, 3, err)) return Fail(path, "position: " + err), nullptr;
+        o.SetLocalPosition(p);
+      } else if (key == "rotation") {
+        Vec3 e;
+        if (!ReadFloats(v, &e.x, 3, err)) return Fail(path, "rotation: " + err), nullptr;
+        o.SetLocalEulerAngles(e);
+      } else if (key == "scale") {
+        Vec3 s;
+        if (!ReadFloats(v, &s.x, 3, err)) return Fail(path, "scale: " + err), nullptr;
+        o.SetLocalScale(s);
+      } else if (key == "persistent") {
+        if (!v.IsBool()) return Fail(path, "persistent: expected boolean"), nullptr;
+        if (v.AsBool()) persistent_.push_back(&o);
+      } else {
+        return Fail(path, "unknown key \"" + key + "\""), nullptr;
+      }
+    }
+    if (const Value* comps = def.Find("components")) {
+      if (!comps->IsArray()) return Fail(path, "components: expected array"), nullptr;
+      for (const Value& c : comps->AsArray())
+        if (!BuildComponent(o, c, path)) return nullptr;
+    }
+    if (const Value* kids = def.Find("children")) {
+      if (!kids->IsArray()) return Fail(path, "children: expected array"), nullptr;
+      for (const Value& k : kids->AsArray())
+        if (!BuildObject(k, &o, sceneHandle, path)) return nullptr;
+    }
+    return &o;
+  }
+
+  bool BuildComponent(SceneObject& o, const Value& def, const std::string& path) {
+    const Value* typeV = def.Find("type");
+    if (!def.IsObject() || !typeV || !typeV->IsString()) {
+      Fail(path, "a component needs a \"type\" string");
+      return false;
+    }
+    const std::string& typeName = typeV->AsString();
+    const TypeInfo* info = TypeRegistry::Global().Find(typeName);
+    if (!info || !info->create) {
+      Fail(path + ": " + typeName, "unknown component type");
+      return false;
+    }
+    Component& c = engine_.AddComponent(o, *info);
+    void* self = info->self(&c);
+    for (const auto& [key, v] : def.AsObject()) {
+      if (key == "type") continue;
+      where_ = path + ": " + typeName + ": " + key;
+      if (key == "enabled") {
+        if (!v.IsBool()) return Fail(where_, "expected boolean"), false;
+        // Set before the creation steps, so no hook runs here.
+        if (!v.AsBool()) c.SetEnabled(false);
+        continue;
+      }
+      const FieldInfo* f = info->FindField(key);
+      if (!f) return Fail(path + ": " + typeName + ": " + key, "unknown field"), false;
+      if (!f->read) return Fail(where_, "read-only property"), false;
+      std::string err;
+      if (!f->read(self, v, *this, err)) return Fail(where_, err), false;
+    }
+    where_ = path;
+    return true;
+  }
+
+ public:
+  const std::vector<SceneObject*>& persistent() const { return persistent_; }
+
+ private:
+  Engine& engine_;
+  std::string file_;
+  std::shared_ptr<const SceneFile> scene_;
+  std::vector<SceneObject*> roots_;
+  std::vector<SceneObject*> created_roots_;
+  std::vector<SceneObject*> persistent_;
+  std::vector<Deferred> deferred_;
+  std::string where_;
+  std::string error_;
+};
+
+std::shared_ptr<SceneFile> ParseSceneFile(const std::string& path, bool singleObject, std::string& error) {
+  std::string text;
+  if (!ReadText(path, text)) {
+    error = path + ": cannot read the file";
+    return nullptr;
+  }
+  auto file = std::make_shared<SceneFile>();
+  file->path = path;
+  std::string parseError;
+  if (!Value::FromJson(text, file->document, parseError)) {
+    error = path + ": malformed JSON: " + parseError;
+    return nullptr;
+  }
+  if (!file->document.IsObject()) {
+    error = path + ": a scene file must be a JSON object";
+    return nullptr;
+  }
+  if (singleObject) return file;
+  for (const auto& [key, v] : file->document.AsObject()) {
+    if (key != "objects" && key != "templates" && key != "name") {
+      error = path + ": unknown key \"" + key + "\"";
+      return nullptr;
+    }
+  }
+  const Value* objects = file->document.Find("objects");
+  if (!objects || !objects->IsArray()) {
+    error = path + ": a scene file needs an \"objects\" array";
+    return nullptr;
+  }
+  if (const Value* templates = file->document.Find("templates")) {
+    if (!templates->IsObject()) {
+      error = path + ": templates: expected an object of named object trees";
+      return nullptr;
+    }
+    for (const auto& [name, def] : templates->AsObject()) {
+      auto t = std::make_shared<TemplateData>();
+      t->name = name;
+      t->definition = def;
+      file->templates[name] = t;
+    }
+  }
+  return file;
+}
+
+}  // namespace
+
+std::shared_ptr<const SceneFile> ReadSceneFile(const std::string& path, std::string& error) {
+  std::lock_guard lock(gCacheMutex);
+  auto it = FileCache().find(path);
+  if (it != FileCache().end()) return it->second;
+  std::shared_ptr<SceneFile> file = ParseSceneFile(path, false, error);
+  if (!file) return nullptr;
+  // Templates keep their file alive for the templates they name in turn.
+  for (auto& [name, t] : file->templates) t->file = file;
+  FileCache()[path] = file;
+  return file;
+}
+
+std::shared_ptr<const TemplateData> ReadTemplateFile(const std::string& path, std::string& error) {
+  static std::unordered_map<std::string, std::shared_ptr<const TemplateData>> cache;
+  std::lock_guard lock(gCacheMutex);
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  std::shared_ptr<SceneFile> file = ParseSceneFile(path, true, error);
+  if (!file) return nullptr;
+  auto t = std::make_shared<TemplateData>();
+  t->name = path;
+  t->definition = file->document;
+  auto holder = std::make_shared<SceneFile>();
+  holder->path = path;
+  t->file = holder;
+  cache[path] = t;
+  return t;
+}
+
+void ClearSceneFileCache() {
+  std::lock_guard lock(gCacheMutex);
+  FileCache().clear();
+}
+
+bool FieldTraits<TemplateRef>::Read(const Value& v, TemplateRef& out, LoadContext& ctx, std::string& e) {
+  if (v.IsNull()) return out = TemplateRef(), true;
+  if (!v.IsString()) return e = ExpectedError("a template name", v), false;
+  return ctx.ResolveTemplate(v.AsString(), out, e);
+}
+
+Value FieldTraits<TemplateRef>::Write(const TemplateRef& r) { return r.data ? Value(r.data->name) : Value(); }
+
+bool Engine::PerformLoad(const SceneEntry& entry) {
+  std::string error;
+  std::shared_ptr<const SceneFile> file = ReadSceneFile(entry.file, error);
+  if (!file) {
+    loadError_ = error;
+    log::EngineError(error);
+    return false;
+  }
+  int handle = NewSceneHandle();
+  SceneBuilder builder(*this, entry.file, file);
+  loading_ = true;
+  bool ok = true;
+  for (const Value& def : file->document.Find("objects")->AsArray())
+    if (!builder.Build(def, nullptr, handle)) {
+      ok = false;
+      break;
+    }
+  ok = ok && builder.ResolveAll();
+  loading_ = false;
+  if (!ok) {
+    builder.DiscardAll();
+    loadError_ = builder.error();
+    log::EngineError(builder.error());
+    return false;
+  }
+  // The old scene goes (its components see their hooks), then the new one wakes up.
+  std::vector<ObjectId> old;
+  for (ObjectId id : roots_)
+    if (SceneObject* o = Resolve(id))
+      if (o->sceneHandle_ == active_.handle && active_.handle != 0) old.push_back(id);
+  for (ObjectId id : old)
+    if (SceneObject* o = Resolve(id)) DestroyTreeNow(*o);
+  FlushDestroyed();
+  active_ = ActiveScene{handle, entry.buildIndex, entry.name};
+  ++sceneLoads_;
+  orderDirty_ = true;
+  for (SceneObject* p : builder.persistent()) MarkPersistent(*p);
+  Awaken(builder.roots());
+  return true;
+}
+
+SceneObject* Engine::Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation, SceneObject* parent) {
+  if (!tpl.data) {
+    log::EngineError("instantiate: empty template");
+    return nullptr;
+  }
+  SceneBuilder builder(*this, "template " + tpl.data->name, tpl.data->file);
+  bool wasLoading = loading_;
+  loading_ = true;
+  SceneObject* root = builder.Build(tpl.data->definition, parent, parent ? parent->sceneHandle_ : active_.handle);
+  bool ok = root && builder.ResolveAll();
+  loading_ = wasLoading;
+  if (!ok) {
+    builder.DiscardAll();
+    log::EngineError(builder.error());
+    return nullptr;
+  }
+  root->SetPosition(position);
+  root->SetRotation(rotation);
+  for (SceneObject* p : builder.persistent()) MarkPersistent(*p);
+  Awaken(builder.roots());
+  return root;
+}
+
+// ---- Build list ---------------------------------------------------------------------------------
+
+bool BuildList::Load(const std::string& path, BuildList& out, std::string& error) {
+  std::string text;
+  if (!ReadText(path, text)) return error = path + ": cannot read the build list", false;
+  Value doc;
+  std::string parseError;
+  if (!Value::FromJson(text, doc, parseError)) return error = path + ": malformed JSON: " + parseError, false;
+  const Value* scenes = doc.Find("scenes");
+  if (!scenes || !scenes->IsArray() || scenes->AsArray().empty())
+    return error = path + ": a build list needs a non-empty \"scenes\" array", false;
+  std::filesystem::path base = std::filesystem::path(path).parent_path();
+  out = BuildList();
+  out.file = path;
+  auto readEntries = [&](const Value& list, const char* key, std::vector<SceneEntry>& into, bool indexed) {
+    for (size_t i = 0; i < list.AsArray().size(); ++i) {
+      const Value& e = list.AsArray()[i];
+      const Value* name = e.Find("name");
+      const Value* file = e.Find("file");
+      if (!name || !name->IsString() || !file || !file->IsString()) {
+        error = path + ": " + key + "[" + std::to_string(i) + "]: needs \"name\" and \"file\" strings";
+        return false;
+      }
+      into.push_back(SceneEntry{name->AsString(), (base / file->AsString()).string(),
+                                indexed ? static_cast<int>(i) : -1});
+    }
+    return true;
+  };
+  if (!readEntries(*scenes, "scenes", out.indexed, true)) return false;
+  if (const Value* named = doc.Find("named")) {
+    if (!named->IsArray()) return error = path + ": named: expected array", false;
+    if (!readEntries(*named, "named", out.named, false)) return false;
+  }
+  return true;
+}
+
+const SceneEntry* BuildList::ByIndex(int index) const {
+  return index >= 0 && index < static_cast<int>(indexed.size()) ? &indexed[static_cast<size_t>(index)] : nullptr;
+}
+
+const SceneEntry* BuildList::ByName(std::string_view name) const {
+  for (const auto& e : indexed)
+    if (e.name == name) return &e;
+  for (const auto& e : named)
+    if (e.name == name) return &e;
+  return nullptr;
+}
+
+}  // namespace plat

@@ -1,0 +1,124 @@
+#include "platform/host/host.h"
+
+#include <set>
+
+#include "platform/core/journal.h"
+#include "platform/log/log.h"
+
+namespace plat::host {
+namespace {
+
+struct Message {
+  std::string object, method, value;
+};
+
+std::mutex gQueueMutex;
+std::vector<Message> gQueue;
+std::set<std::string, std::less<>> gCallbacks;
+std::unique_ptr<Backend> gBackend;
+
+class NoneBackend : public Backend {
+ public:
+  void Call(const std::string&) override {}
+  void Call(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+};
+
+class RecordBackend : public Backend {
+ public:
+  void Call(const std::string& method) override { journal::Record("host", method); }
+  void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) override {
+    journal::Record("host", method + "\x1f" + a + "\x1f" + b + "\x1f" + c);
+  }
+};
+
+SceneObject* FindActiveByName(std::string_view name) {
+  for (SceneObject* root : engine().Roots()) {
+    std::vector<SceneObject*> stack{root};
+    while (!stack.empty()) {
+      SceneObject* o = stack.back();
+      stack.pop_back();
+      if (!o->activeInHierarchy() || o->DestroyPending()) continue;
+      if (o->name() == name) return o;
+      auto kids = o->Children();
+      for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeBackend(std::string_view name) {
+  if (name == "none") return std::make_unique<NoneBackend>();
+  if (name == "record") return std::make_unique<RecordBackend>();
+  return nullptr;
+}
+
+void SetBackend(std::unique_ptr<Backend> backend) { gBackend = std::move(backend); }
+Backend* CurrentBackend() { return gBackend.get(); }
+
+void Call(const std::string& method) {
+  if (!gBackend) return;
+  try {
+    gBackend->Call(method);
+  } catch (...) {
+    // A failed host call is dropped.
+  }
+}
+
+void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) {
+  if (!gBackend) return;
+  try {
+    gBackend->Call(method, a, b, c);
+  } catch (...) {
+  }
+}
+
+void Post(std::string objectName, std::string method, std::string value) {
+  std::lock_guard lock(gQueueMutex);
+  gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value)});
+}
+
+void RegisterCallback(std::string method) { gCallbacks.insert(std::move(method)); }
+bool IsCallback(std::string_view method) { return gCallbacks.find(method) != gCallbacks.end(); }
+
+void HostSystem::BeginFrame() {
+  if (gBackend) gBackend->Update(engine().deltaTime());
+  std::vector<Message> messages;
+  {
+    std::lock_guard lock(gQueueMutex);
+    messages.swap(gQueue);
+  }
+  for (const Message& m : messages) {
+    if (!IsCallback(m.method)) {
+      log::EngineError("host message dropped: " + m.method + " is not a host callback");
+      continue;
+    }
+    SceneObject* target = FindActiveByName(m.object);
+    if (!target) {
+      log::EngineError("host message dropped: no active object named \"" + m.object + "\" for " + m.method);
+      continue;
+    }
+    bool delivered = false;
+    std::vector<ComponentId> ids;
+    for (const auto& c : target->components()) ids.push_back(c->id());
+    for (ComponentId id : ids) {
+      Component* c = engine().Resolve(id);
+      if (!c) continue;
+      const OpInfo* op = c->type().FindOp(m.method, 1);
+      Value arg(m.value);
+      if (op) {
+        CallResult r = op->call(c->type().self(c), std::span<const Value>(&arg, 1));
+        if (!r.ok) log::EngineError("host message " + m.method + ": " + r.error);
+        delivered = true;
+      } else if ((op = c->type().FindOp(m.method, 0))) {
+        CallResult r = op->call(c->type().self(c), {});
+        if (!r.ok) log::EngineError("host message " + m.method + ": " + r.error);
+        delivered = true;
+      }
+    }
+    if (!delivered) log::EngineError("host message dropped: \"" + m.object + "\" has no " + m.method);
+  }
+}
+
+}  // namespace plat::host

@@ -1,0 +1,51 @@
+// The bridge to the host activity (on Android, the Java activity around the game).
+//
+// Calls out: a method name with no arguments, or with three strings. Every failure is caught and
+// dropped. Backends: none (calls dropped), record (dropped and recorded in the "host" journal, for
+// tests and the driver), dev and jni (see docs/host-protocol.md).
+//
+// Messages in: one thread-safe entry (object name, method name, string value). Messages are queued
+// and delivered on the main thread at the start of the next frame, to the first active object of
+// that name, and only for methods the game registered as host callbacks; anything else is dropped
+// with a log line, since the host is a peer and must not reach arbitrary operations.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace plat::host {
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual void Call(const std::string& method) = 0;
+  virtual void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) = 0;
+  virtual void Update(double /*dt*/) {}  // main thread, each frame
+};
+
+// Creates a backend by name ("none", "record", ...); nullptr for an unknown name.
+std::unique_ptr<Backend> MakeBackend(std::string_view name);
+void SetBackend(std::unique_ptr<Backend> backend);
+Backend* CurrentBackend();
+
+void Call(const std::string& method);
+void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c);
+
+// The message entry. Safe from any thread.
+void Post(std::string objectName, std::string method, std::string value);
+// Methods the host may call (the game's host callbacks).
+void RegisterCallback(std::string method);
+bool IsCallback(std::string_view method);
+
+// Delivers queued messages at the frame's first step.
+class HostSystem : public EngineSystem {
+ public:
+  void BeginFrame() override;
+};
+
+}  // namespace plat::host

@@ -1,0 +1,45 @@
+// Input: keyboard "pressed this frame", the input state that bindings and on-screen controls feed
+// (move and look vectors, jump, sprint, analog flag) and the current control-scheme name.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/core/engine.h"
+#include "platform/core/math.h"
+
+namespace plat::input {
+
+enum class Key {
+  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+  Digit0, Digit1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
+  Space, Enter, Escape, Tab, Backspace, LeftShift, RightShift, LeftCtrl, Up, Down, Left, Right,
+  Count
+};
+
+bool KeyFromName(std::string_view name, Key& out);  // "A", "n", "Space", "Escape", "7" ...
+const char* KeyName(Key key);
+
+// True in the frame in which the key went down.
+bool WasPressedThisFrame(Key key);
+// The key goes down in the next frame (bindings, the automation driver).
+void QueuePress(Key key);
+
+struct State {
+  Vec2 move;
+  Vec2 look;
+  bool jump = false;
+  bool sprint = false;
+  bool analogMovement = false;
+  std::string scheme = "KeyboardMouse";
+};
+State& Current();
+void Reset();
+
+// Moves queued presses into "this frame" at the input step.
+class InputSystem : public EngineSystem {
+ public:
+  void ReadInput() override;
+};
+
+}  // namespace plat::input

@@ -1,0 +1,59 @@
+#include "platform/log/log.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace plat::log {
+namespace {
+
+struct LogState {
+  std::mutex mutex;  // the web and store threads may log too
+  bool enabled = true;
+  bool toStderr = true;
+  std::vector<Line> captured;
+};
+
+LogState& State() {
+  static LogState state;
+  return state;
+}
+
+void Write(Level level, std::string_view text, bool force = false) {
+  LogState& s = State();
+  std::lock_guard lock(s.mutex);
+  s.captured.push_back(Line{level, std::string(text)});
+  if ((s.enabled || force) && s.toStderr) {
+    std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "error: " : "", static_cast<int>(text.size()),
+                 text.data());
+  }
+}
+
+}  // namespace
+
+void Info(std::string_view text) { Write(Level::Info, text); }
+void Error(std::string_view text) { Write(Level::Error, text); }
+void EngineError(std::string_view text) { Write(Level::Error, text, true); }
+
+void SetEnabled(bool enabled) {
+  std::lock_guard lock(State().mutex);
+  State().enabled = enabled;
+}
+
+bool Enabled() {
+  std::lock_guard lock(State().mutex);
+  return State().enabled;
+}
+
+const std::vector<Line>& Captured() { return State().captured; }
+
+void ClearCapture() {
+  std::lock_guard lock(State().mutex);
+  State().captured.clear();
+}
+
+void SetPrintToStderr(bool on) {
+  std::lock_guard lock(State().mutex);
+  State().toStderr = on;
+}
+
+}  // namespace plat::log

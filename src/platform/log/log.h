@@ -1,0 +1,35 @@
+// The engine log: info and error lines, a process-wide "enabled" switch that silences printing,
+// and a capture of every line written (printed or not) for tests and the automation driver.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::log {
+
+enum class Level { Info, Error };
+
+struct Line {
+  Level level;
+  std::string text;
+};
+
+void Info(std::string_view text);
+void Error(std::string_view text);
+// The engine's own diagnostics (bad scene data, a corrupt store): printed even while the switch is
+// off, since the switch belongs to the game's logging, and captured like every other line.
+void EngineError(std::string_view text);
+
+// Off: nothing is printed; lines are still captured.
+void SetEnabled(bool enabled);
+bool Enabled();
+
+// Every line written since start or since the last ClearCapture, printed or not.
+const std::vector<Line>& Captured();
+void ClearCapture();
+
+// Where printed lines go; stderr by default. Tests may silence printing altogether.
+void SetPrintToStderr(bool on);
+
+}  // namespace plat::log

@@ -1,0 +1,134 @@
+#include "platform/ui/widgets.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/engine.h"
+
+namespace plat {
+
+Vec2 RectTransform::SizeIn(Vec2 parentSize) const {
+  return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
+          parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+}
+
+void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
+  t.field(&RectTransform::anchorMin, "anchorMin");
+  t.field(&RectTransform::anchorMax, "anchorMax");
+  t.field(&RectTransform::pivot, "pivot");
+  t.field(&RectTransform::anchoredPosition, "anchoredPosition");
+  t.field(&RectTransform::sizeDelta, "sizeDelta");
+  t.field(&RectTransform::rotation, "rotation");
+  t.field(&RectTransform::scale, "scale");
+}
+
+void Text::Describe(TypeBuilder<Text>& t) {
+  t.field(&Text::text, "text");
+  t.field(&Text::fontSize, "fontSize");
+  t.field(&Text::color, "color");
+  t.field(&Text::alignment, "alignment");
+}
+
+void Image::Describe(TypeBuilder<Image>& t) {
+  t.field(&Image::sprite, "sprite");
+  t.field(&Image::color, "color");
+  t.field(&Image::raycastTarget, "raycastTarget");
+}
+
+bool Button::TakesClicks() const { return interactable && IsActiveAndEnabled(); }
+
+void Button::OnPointerDown() {
+  if (TakesClicks()) ui::SetSelected(&object());
+}
+
+void Button::OnPointerClick() {
+  if (TakesClicks()) onClick.Invoke();
+}
+
+void Button::Describe(TypeBuilder<Button>& t) {
+  t.field(&Button::interactable, "interactable");
+  t.field(&Button::onClick, "onClick");
+  t.op(&Button::Press, "Press");
+}
+
+void Button::Press() { OnPointerClick(); }
+
+void Slider::SetValue(float v) {
+  float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  if (wholeNumbers) clamped = std::nearbyint(clamped);
+  if (clamped == value_) return;
+  value_ = clamped;
+  onValueChanged.Invoke();
+}
+
+float Slider::normalizedValue() const {
+  return maxValue == minValue ? 0 : (value_ - minValue) / (maxValue - minValue);
+}
+
+void Slider::OnCreated() {
+  // Scene data may hold a value outside the range; the widget never shows one.
+  SetValueSilently(value_);
+}
+
+void Slider::SetValueSilently(float v) {
+  float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
+  if (wholeNumbers) clamped = std::nearbyint(clamped);
+  value_ = clamped;
+}
+
+void Slider::Describe(TypeBuilder<Slider>& t) {
+  t.field(&Slider::minValue, "minValue");
+  t.field(&Slider::maxValue, "maxValue");
+  t.field(&Slider::wholeNumbers, "wholeNumbers");
+  t.field(&Slider::interactable, "interactable");
+  t.field(&Slider::value_, "value");
+  t.field(&Slider::onValueChanged, "onValueChanged");
+  t.op(&Slider::SetValue, "SetValue");
+}
+
+namespace ui {
+namespace {
+ObjectRef& SelectedRef() {
+  static ObjectRef selected;
+  return selected;
+}
+}  // namespace
+
+SceneObject* Selected() { return SelectedRef().get(); }
+void SetSelected(SceneObject* object) { SelectedRef() = ObjectRef(object); }
+
+void Notify(SceneObject& object, Pointer what) {
+  if (!object.activeInHierarchy()) return;
+  std::vector<ComponentId> ids;
+  for (const auto& c : object.components()) ids.push_back(c->id());
+  for (ComponentId id : ids) {
+    Component* c = engine().Resolve(id);
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    switch (what) {
+      case Pointer::Down: c->OnPointerDown(); break;
+      case Pointer::Up: c->OnPointerUp(); break;
+      case Pointer::Enter: c->OnPointerEnter(); break;
+      case Pointer::Exit: c->OnPointerExit(); break;
+      case Pointer::Click: c->OnPointerClick(); break;
+    }
+  }
+}
+
+void Tap(SceneObject& object) {
+  ObjectRef ref(object);
+  Notify(object, Pointer::Down);
+  if (SceneObject* o = ref.get()) Notify(*o, Pointer::Up);
+  if (SceneObject* o = ref.get()) Notify(*o, Pointer::Click);
+}
+
+void RegisterTypes() {
+  auto& r = TypeRegistry::Global();
+  r.Register<RectTransform>("RectTransform");
+  r.Register<Text>("Text");
+  r.Register<Image>("Image");
+  r.Register<Button>("Button");
+  r.Register<Slider>("Slider");
+}
+
+}  // namespace ui
+}  // namespace plat

@@ -1,0 +1,93 @@
+// UI widgets: rect transform, text, image, button, slider, and the event system's selected object.
+// Drawing and pointer hit testing belong to the renderer; these hold the state and the behaviour.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+#include "platform/ui/ui_event.h"
+
+namespace plat {
+
+// Position and size of a UI element relative to its parent's rectangle, in canvas pixels.
+class RectTransform : public Component {
+ public:
+  Vec2 anchorMin{0.5f, 0.5f};
+  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 pivot{0.5f, 0.5f};
+  Vec2 anchoredPosition;
+  Vec2 sizeDelta{100, 100};
+  float rotation = 0;  // degrees about the screen normal
+  Vec2 scale{1, 1};
+
+  // Width and height of the resolved rectangle, given the parent's.
+  Vec2 SizeIn(Vec2 parentSize) const;
+  static void Describe(TypeBuilder<RectTransform>& t);
+};
+
+class Text : public Component {
+ public:
+  std::string text;
+  float fontSize = 24;
+  Color color{1, 1, 1, 1};
+  int alignment = 4;  // 0..8: rows top, middle, bottom; columns left, centre, right
+
+  static void Describe(TypeBuilder<Text>& t);
+};
+
+class Image : public Component {
+ public:
+  Sprite sprite;
+  Color color{1, 1, 1, 1};
+  bool raycastTarget = true;
+
+  static void Describe(TypeBuilder<Image>& t);
+};
+
+class Button : public Component {
+ public:
+  bool interactable = true;
+  UiEvent onClick;
+
+  // A click the UI delivers: runs onClick when the button takes clicks.
+  void OnPointerClick() override;
+  void OnPointerDown() override;
+  bool TakesClicks() const;
+  void Press();  // the same as a click, for bindings and the driver
+  static void Describe(TypeBuilder<Button>& t);
+};
+
+class Slider : public Component {
+ public:
+  float minValue = 0;
+  float maxValue = 1;
+  bool wholeNumbers = false;
+  bool interactable = true;
+  UiEvent onValueChanged;
+
+  float value() const { return value_; }
+  void SetValue(float v);  // clamped to [minValue, maxValue], rounded with wholeNumbers
+  float normalizedValue() const;
+  void OnCreated() override;
+  static void Describe(TypeBuilder<Slider>& t);
+
+ private:
+  void SetValueSilently(float v);
+  float value_ = 0;
+};
+
+// The event system's state: the selected object and the pointer's notifications.
+namespace ui {
+SceneObject* Selected();
+void SetSelected(SceneObject* object);
+// One notification to every enabled component of an active object.
+enum class Pointer { Down, Up, Enter, Exit, Click };
+void Notify(SceneObject& object, Pointer what);
+// Down, up and click, as a tap delivers them.
+void Tap(SceneObject& object);
+void RegisterTypes();
+}  // namespace ui
+
+}  // namespace plat

@@ -1,0 +1,16 @@
+# Runs one scenario script through the driver with a fresh data folder. Options after "# args:" on
+# the script's first line are passed to the driver; @FIXTURES@ names tests/fixtures.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)
+set(extra_args)
+if(first_line MATCHES "^# args:(.*)$")
+  string(STRIP "${CMAKE_MATCH_1}" args_text)
+  string(REPLACE "@FIXTURES@" "${FIXTURES}" args_text "${args_text}")
+  separate_arguments(extra_args UNIX_COMMAND "${args_text}")
+endif()
+execute_process(COMMAND ${TOYHUNT} --headless --data-dir ${WORK} ${extra_args} --script ${SCRIPT}
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "scenario failed with exit code ${rc}")
+endif()

@@ -1,0 +1,516 @@
+#include "platform/store/store.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <thread>
+#include <variant>
+
+#include "platform/log/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::Store;
+
+std::string ReadBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> ErrorLines() {
+  std::vector<std::string> lines;
+  for (const plat::log::Line& line : plat::log::Captured()) {
+    if (line.level == plat::log::Level::Error) lines.push_back(line.text);
+  }
+  return lines;
+}
+
+class StoreTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    root_ = fs::temp_directory_path() /
+            ("store_test_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+    fs::remove_all(root_);
+    dir_ = root_ / "save";
+    plat::log::SetPrintToStderr(false);
+    plat::log::ClearCapture();
+  }
+
+  void TearDown() override {
+    plat::log::SetPrintToStderr(true);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+
+  std::unique_ptr<Store> Open() { return Store::Open(dir_); }
+
+  fs::path root_;
+  fs::path dir_;  // not created: Open must make it
+};
+
+using Value = std::variant<int32_t, std::string>;
+
+void Set(Store& store, const std::string& key, const Value& value) {
+  if (const auto* i = std::get_if<int32_t>(&value)) {
+    store.SetInt(key, *i);
+  } else {
+    store.SetString(key, std::get<std::string>(value));
+  }
+}
+
+// Checks key holds exactly value: the right type, and the other getter falls back.
+void ExpectHolds(Store& store, const std::string& key, const Value& value) {
+  SCOPED_TRACE("key " + key);
+  ASSERT_TRUE(store.Has(key));
+  const std::optional<Store::Entry> entry = store.Find(key);
+  ASSERT_TRUE(entry.has_value());
+  EXPECT_EQ(entry->key, key);
+  if (const auto* i = std::get_if<int32_t>(&value)) {
+    EXPECT_TRUE(entry->isInt);
+    EXPECT_EQ(entry->intValue, *i);
+    EXPECT_EQ(store.GetInt(key, *i == 7 ? 8 : 7), *i);
+    EXPECT_EQ(store.GetString(key, "fallback"), "fallback");
+  } else {
+    const std::string& s = std::get<std::string>(value);
+    EXPECT_FALSE(entry->isInt);
+    EXPECT_EQ(entry->stringValue, s);
+    EXPECT_EQ(store.GetString(key, "fallback"), s);
+    EXPECT_EQ(store.GetInt(key, -99), -99);
+  }
+}
+
+TEST_F(StoreTest, AbsentKeysGiveFallbacks) {
+  auto store = Open();
+  EXPECT_FALSE(store->Has("missing"));
+  EXPECT_FALSE(store->Find("missing").has_value());
+  EXPECT_EQ(store->GetInt("missing"), 0);
+  EXPECT_EQ(store->GetInt("missing", -5), -5);
+  EXPECT_EQ(store->GetString("missing"), "");
+  EXPECT_EQ(store->GetString("missing", "dflt"), "dflt");
+  EXPECT_TRUE(store->Entries().empty());
+  EXPECT_EQ(store->File(), dir_ / "store.db");
+  EXPECT_TRUE(fs::exists(store->File()));
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(StoreTest, ValuesRoundTripWithTheirTypeAndSurviveReopen) {
+  const std::vector<std::pair<std::string, Value>> cases = {
+      {"zero", 0},
+      {"one", 1},
+      {"minus one", -1},
+      {"max", INT32_MAX},
+      {"min", INT32_MIN},
+      {"empty string", std::string()},
+      {"text", std::string("hello")},
+      {"numeric text stays text", std::string("42")},
+      {"float text", std::string("3.5")},
+      {"chinese", std::string("第三关 · 森林")},
+      {"embedded nul", std::string("a\0b", 3)},
+      {"sql in value", std::string("'); DROP TABLE entries; --")},
+      {"long", std::string(200'000, 'x')},
+  };
+  {
+    auto store = Open();
+    for (const auto& [key, value] : cases) Set(*store, key, value);
+    for (const auto& [key, value] : cases) ExpectHolds(*store, key, value);
+  }
+  auto store = Open();
+  for (const auto& [key, value] : cases) ExpectHolds(*store, key, value);
+  EXPECT_EQ(store->Entries().size(), cases.size());
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(StoreTest, SettersReplaceValuesOfEitherType) {
+  auto store = Open();
+  const std::vector<Value> sequence = {std::string("x"), 3, 4, std::string("7"), std::string(""),
+                                       INT32_MIN};
+  for (const Value& value : sequence) {
+    Set(*store, "slot", value);
+    ExpectHolds(*store, "slot", value);
+  }
+  EXPECT_EQ(store->Entries().size(), 1u);
+}
+
+TEST_F(StoreTest, KeysAreExactCaseSensitiveText) {
+  const std::vector<std::string> keys = {
+      "level", "Level", "LEVEL", "level ", " level", "关卡", "關卡", "", "a'b", "k?1", "%",
+  };
+  {
+    auto store = Open();
+    for (size_t i = 0; i < keys.size(); ++i) store->SetInt(keys[i], static_cast<int32_t>(i));
+    store->Delete("Level");
+    store->Delete("lev%");  // must not match anything like a pattern
+  }
+  auto store = Open();
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE("key '" + keys[i] + "'");
+    EXPECT_EQ(store->Has(keys[i]), keys[i] != "Level");
+    if (keys[i] != "Level") {
+      EXPECT_EQ(store->GetInt(keys[i], -1), static_cast<int32_t>(i));
+    }
+  }
+  EXPECT_EQ(store->Entries().size(), keys.size() - 1);
+}
+
+TEST_F(StoreTest, ChineseKeysAndValues) {
+  {
+    auto store = Open();
+    store->SetString("玩家名字", "小明");
+    store->SetInt("最高分", 9527);
+  }
+  auto store = Open();
+  EXPECT_EQ(store->GetString("玩家名字"), "小明");
+  EXPECT_EQ(store->GetInt("最高分"), 9527);
+}
+
+TEST_F(StoreTest, DeleteRemovesOnlyThatKeyDurably) {
+  {
+    auto store = Open();
+    store->SetInt("a", 1);
+    store->SetString("b", "two");
+    store->Delete("a");
+    store->Delete("never set");
+    EXPECT_FALSE(store->Has("a"));
+    EXPECT_EQ(store->GetInt("a", -1), -1);
+  }
+  auto store = Open();
+  EXPECT_FALSE(store->Has("a"));
+  EXPECT_EQ(store->GetString("b"), "two");
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(StoreTest, DeleteAllEmptiesTheStoreDurably) {
+  {
+    auto store = Open();
+    for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+    store->SetString("s", "v");
+    store->DeleteAll();
+    EXPECT_TRUE(store->Entries().empty());
+    EXPECT_FALSE(store->Has("k3"));
+    store->SetInt("after", 1);
+  }
+  auto store = Open();
+  ASSERT_EQ(store->Entries().size(), 1u);
+  EXPECT_EQ(store->GetInt("after"), 1);
+}
+
+TEST_F(StoreTest, EntriesListsEveryKeyWithItsTypeInKeyOrder) {
+  auto store = Open();
+  store->SetString("b", "bee");
+  store->SetInt("a", 1);
+  store->SetInt("c", -3);
+  store->SetString("B", "");
+  const std::vector<Store::Entry> entries = store->Entries();
+  ASSERT_EQ(entries.size(), 4u);
+  const std::vector<std::tuple<std::string, bool, int32_t, std::string>> expected = {
+      {"B", false, 0, ""}, {"a", true, 1, ""}, {"b", false, 0, "bee"}, {"c", true, -3, ""}};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(entries[i].key, std::get<0>(expected[i]));
+    EXPECT_EQ(entries[i].isInt, std::get<1>(expected[i]));
+    if (entries[i].isInt) {
+      EXPECT_EQ(entries[i].intValue, std::get<2>(expected[i]));
+    } else {
+      EXPECT_EQ(entries[i].stringValue, std::get<3>(expected[i]));
+    }
+  }
+}
+
+// Enough writes to cross several background checkpoints; the data must end up in the main file
+// while the store is still open, and nothing may be lost on the way.
+TEST_F(StoreTest, BackgroundCheckpointsMoveDataIntoTheFile) {
+  const std::string payload(100, 'p');
+  {
+    auto store = Open();
+    for (int i = 0; i < 3000; ++i) store->SetString("k" + std::to_string(i % 1500), payload);
+    for (int i = 0; i < 1500; i += 3) store->SetInt("k" + std::to_string(i), i);
+    // Waiting on the checkpoint thread, not timing it: the bound only keeps a broken one from
+    // hanging the run.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::error_code ec;
+    while (fs::file_size(store->File(), ec) < 100'000 &&
+           std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GE(fs::file_size(store->File(), ec), 100'000u) << "nothing was checkpointed";
+  }
+  auto store = Open();
+  ASSERT_EQ(store->Entries().size(), 1500u);
+  for (int i = 0; i < 1500; ++i) {
+    const std::string key = "k" + std::to_string(i);
+    if (i % 3 == 0) {
+      ASSERT_EQ(store->GetInt(key, -1), i) << key;
+    } else {
+      ASSERT_EQ(store->GetString(key), payload) << key;
+    }
+  }
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+TEST_F(StoreTest, DirectoryThatCannotBeCreatedFallsBackToMemory) {
+  fs::create_directories(root_);
+  WriteBytes(dir_, "a file where the directory should be");
+  auto store = Open();
+  ASSERT_NE(store, nullptr);
+  const std::vector<std::string> errors = ErrorLines();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(dir_.string()), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("memory"), std::string::npos) << errors[0];
+  store->SetInt("a", 5);
+  EXPECT_EQ(store->GetInt("a"), 5);
+  EXPECT_EQ(ReadBytes(dir_), "a file where the directory should be");
+}
+
+// A real store file with enough rows to span many pages, closed so it holds everything itself.
+std::string MakeRealDatabase(const fs::path& dir) {
+  {
+    auto store = Store::Open(dir);
+    for (int i = 0; i < 3000; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+  }
+  EXPECT_FALSE(fs::exists(dir / "store.db-wal")) << "closing should fold the WAL into the file";
+  return ReadBytes(dir / "store.db");
+}
+
+struct CorruptCase {
+  const char* name;
+  // Leaves a broken store in dir; returns the sidecar suffixes it wrote besides store.db.
+  std::function<std::vector<std::string>(const fs::path& dir)> make;
+};
+
+std::string Garbage(size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += "this is not a database, just saved junk. ";
+  bytes.resize(size);
+  return bytes;
+}
+
+const CorruptCase kCorruptCases[] = {
+    {"garbage",
+     [](const fs::path& dir) {
+       WriteBytes(dir / "store.db", Garbage(8192));
+       return std::vector<std::string>{};
+     }},
+    {"garbage with wal and shm",
+     [](const fs::path& dir) {
+       WriteBytes(dir / "store.db", Garbage(8192));
+       WriteBytes(dir / "store.db-wal", "old wal");
+       WriteBytes(dir / "store.db-shm", "old shm");
+       return std::vector<std::string>{"-wal", "-shm"};
+     }},
+    {"header zeroed",
+     [](const fs::path& dir) {
+       std::string bytes = MakeRealDatabase(dir);
+       std::fill_n(bytes.begin(), 100, '\0');
+       WriteBytes(dir / "store.db", bytes);
+       return std::vector<std::string>{};
+     }},
+    {"truncated",
+     [](const fs::path& dir) {
+       const std::string bytes = MakeRealDatabase(dir);
+       WriteBytes(dir / "store.db", std::string_view(bytes).substr(0, bytes.size() / 2));
+       return std::vector<std::string>{};
+     }},
+    {"page overwritten",
+     [](const fs::path& dir) {
+       std::string bytes = MakeRealDatabase(dir);
+       const size_t page = 4096;
+       std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 / page * page),
+                   page, '\xA5');
+       WriteBytes(dir / "store.db", bytes);
+       return std::vector<std::string>{};
+     }},
+    {"directory in the way",
+     [](const fs::path& dir) {
+       fs::create_directories(dir / "store.db");
+       WriteBytes(dir / "store.db" / "inside", "kept");
+       return std::vector<std::string>{};
+     }},
+};
+
+TEST_F(StoreTest, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
+  for (const CorruptCase& c : kCorruptCases) {
+    SCOPED_TRACE(c.name);
+    dir_ = root_ / c.name;
+    fs::create_directories(dir_);
+    const std::vector<std::string> sidecars = c.make(dir_);
+    const fs::path file = dir_ / "store.db";
+    const bool isDirectory = fs::is_directory(file);
+    const std::string oldBytes = isDirectory ? "" : ReadBytes(file);
+    std::vector<std::string> oldSidecars;
+    for (const std::string& suffix : sidecars) oldSidecars.push_back(ReadBytes(file.string() + suffix));
+    plat::log::ClearCapture();
+
+    auto store = Open();
+
+    const std::vector<std::string> errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    std::vector<fs::path> moved;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+      const std::string name = e.path().filename().string();
+      if (name.starts_with("store.db.corrupt-") && !name.ends_with("-wal") &&
+          !name.ends_with("-shm")) {
+        moved.push_back(e.path());
+      }
+    }
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_NE(errors[0].find(moved[0].string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    if (isDirectory) {
+      EXPECT_EQ(ReadBytes(moved[0] / "inside"), "kept");
+    } else {
+      EXPECT_EQ(ReadBytes(moved[0]), oldBytes);
+    }
+    // The -shm is only an index SQLite rebuilds on open, so only its presence is checked; the
+    // -wal may hold the newest data and must arrive unchanged.
+    for (size_t i = 0; i < sidecars.size(); ++i) {
+      const fs::path movedSidecar = moved[0].string() + sidecars[i];
+      ASSERT_TRUE(fs::exists(movedSidecar)) << sidecars[i];
+      if (sidecars[i] == "-wal") {
+        EXPECT_EQ(ReadBytes(movedSidecar), oldSidecars[i]);
+      }
+    }
+
+    EXPECT_TRUE(store->Entries().empty());
+    store->SetInt("fresh", 1);
+    store.reset();
+    plat::log::ClearCapture();
+    store = Open();
+    EXPECT_EQ(store->GetInt("fresh"), 1);
+    EXPECT_EQ(store->Entries().size(), 1u);
+    EXPECT_TRUE(ErrorLines().empty());
+  }
+}
+
+// Runs body in a forked child; the child's own gtest failures decide its exit code.
+int RunInChild(const std::function<void()>& body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// A write that fails part-way (here: the file size limit stops the WAL from growing) must be
+// logged, leave earlier data intact and keep the store usable.
+TEST_F(StoreTest, FailedWriteIsLoggedAndLeavesDataIntact) {
+  const std::string big(1 << 20, 'b');
+  const int code = RunInChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    plat::log::ClearCapture();
+    auto store = Open();
+    store->SetInt("kept", 1);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlim_t unlimited = limit.rlim_cur;
+    limit.rlim_cur = 256 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+
+    store->SetString("big", big);
+    const std::vector<std::string> errors = ErrorLines();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors[0].find("SetString(\"big\")"), std::string::npos) << errors[0];
+    EXPECT_FALSE(store->Has("big"));
+    EXPECT_EQ(store->GetInt("kept"), 1);
+    store->SetInt("small", 2);
+    EXPECT_EQ(store->GetInt("small"), 2);
+
+    limit.rlim_cur = unlimited;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    store->SetString("big", big);
+    EXPECT_EQ(store->GetString("big"), big);
+  });
+  ASSERT_EQ(code, 0);
+  auto store = Open();
+  EXPECT_EQ(store->GetInt("kept"), 1);
+  EXPECT_EQ(store->GetInt("small"), 2);
+  EXPECT_EQ(store->GetString("big"), big);
+}
+
+// Every write acknowledged before a SIGKILL must be there afterwards. The child reports each
+// SetInt once it has returned; the parent kills it at a random moment and checks the acks.
+TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
+  constexpr int kRounds = 30;
+  constexpr int32_t kRoundStride = 10'000'000;
+  const unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayUs(0, 20'000);
+  std::vector<int32_t> acked;
+
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(fds[0]);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      auto store = Store::Open(dir_);
+      for (int32_t i = round * kRoundStride; i < (round + 1) * kRoundStride; ++i) {
+        store->SetInt("k" + std::to_string(i), i);
+        if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(2);
+      }
+      _exit(3);
+    }
+    close(fds[1]);
+
+    std::vector<char> bytes;
+    char buffer[4096];
+    auto readSome = [&] {
+      const ssize_t n = read(fds[0], buffer, sizeof buffer);
+      if (n > 0) bytes.insert(bytes.end(), buffer, buffer + n);
+      return n;
+    };
+    // The clock starts at the first ack, so every round kills a child that is writing.
+    while (bytes.size() < sizeof(int32_t) && readSome() > 0) {
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    while (readSome() > 0) {
+    }
+    close(fds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+    ASSERT_GE(bytes.size(), sizeof(int32_t));
+
+    for (size_t at = 0; at + sizeof(int32_t) <= bytes.size(); at += sizeof(int32_t)) {
+      int32_t i;
+      std::memcpy(&i, bytes.data() + at, sizeof i);
+      acked.push_back(i);
+    }
+    // Reopening recovers the killed child's WAL; check everything acked so far, every round,
+    // so a later recovery losing an earlier round's data is caught too.
+    auto store = Store::Open(dir_);
+    for (const int32_t i : acked) {
+      ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i) << "lost acknowledged write " << i;
+    }
+  }
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+}  // namespace
