@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "game_registry.h"
 #include "platform/core/clock.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
@@ -38,6 +37,7 @@ bool GameApp::Start(const Options& options, std::string& error) {
   if (std::filesystem::exists(settingsFile) && !plat::settings::LoadFile(settingsFile, error)) return false;
   for (const auto& [k, v] : options.sets) plat::settings::Set(k, v);
   if (options.dev) plat::settings::Set("dev", "1");
+  plat::settings::Set("headless", options.headless ? "1" : "0");
 
   if (options.seed) plat::random::Seed(*options.seed);
   if (!options.clock.empty()) {
@@ -64,7 +64,6 @@ bool GameApp::Start(const Options& options, std::string& error) {
   engine_ = std::make_unique<plat::Engine>();
   plat::ui::RegisterTypes();
   plat::diag::RegisterTypes();
-  game::RegisterAll();
 
   std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   engine_->SetStore(plat::Store::Open(dataDir));
@@ -78,7 +77,7 @@ bool GameApp::Start(const Options& options, std::string& error) {
   plat::host::SetBackend(std::move(backend));
   engine_->AddSystem(std::make_unique<plat::host::HostSystem>());
   engine_->AddSystem(std::make_unique<plat::input::InputSystem>());
-  game::AddSystems(*engine_);
+  plat::RunSystemInstallers(*engine_);
 
   std::string buildFile = options.buildFile.empty() ? assets + "/build.json" : options.buildFile;
   plat::BuildList build;

@@ -18,6 +18,19 @@ constexpr double kWaitEpsilon = 1e-6;  // sums of float frame times land a hair 
 
 }  // namespace
 
+namespace {
+std::vector<std::function<void(Engine&)>>& Installers() {
+  static std::vector<std::function<void(Engine&)>> list;
+  return list;
+}
+}  // namespace
+
+SystemInstaller::SystemInstaller(std::function<void(Engine&)> install) { Installers().push_back(std::move(install)); }
+
+void RunSystemInstallers(Engine& e) {
+  for (auto& install : Installers()) install(e);
+}
+
 Engine& engine() {
   if (!gCurrent) {
     std::fprintf(stderr, "no engine is running\n");

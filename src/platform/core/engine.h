@@ -246,6 +246,14 @@ class Engine {
   std::vector<EngineSystem*> systemOrder_;
 };
 
+// Facilities and game subsystems add their engine systems from their own files:
+//   static plat::SystemInstaller installer([](plat::Engine& e) { e.AddSystem(...); });
+// The app runs every installer once its engine exists (settings are loaded by then).
+struct SystemInstaller {
+  explicit SystemInstaller(std::function<void(Engine&)> install);
+};
+void RunSystemInstallers(Engine& engine);
+
 // The running engine. Aborts if none exists (a programmer's mistake).
 Engine& engine();
 bool HasEngine();

@@ -194,6 +194,13 @@ class TypeRegistry {
   std::unordered_map<std::type_index, const TypeInfo*> byType_;
 };
 
+// Registers a component type at start-up from its own file:
+//   static plat::AutoRegister<gamemanager> registered("gamemanager");
+template <class T>
+struct AutoRegister {
+  explicit AutoRegister(const char* name) { TypeRegistry::Global().Register<T>(name); }
+};
+
 // ---- Field traits for the simple kinds -------------------------------------------------------
 
 bool ReadBool(const Value& v, bool& out, std::string& error);
