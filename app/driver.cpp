@@ -207,7 +207,7 @@ class Runner {
   void Frame() {
     engine().RunFrame(dt_);
     if (present_) present_();
-    if (auto err = engine().TakeLoadError()) Bad("scene load failed: " + *err);
+    if (engine().TakeLoadError()) Bad("the scene load failed (error line above)");
   }
 
   // ---- Addresses ---------------------------------------------------------------------------

@@ -84,7 +84,8 @@ bool GameApp::Start(const Options& options, std::string& error) {
   if (!plat::BuildList::Load(buildFile, build, error)) return false;
   engine_->SetBuildList(std::move(build));
   if (!engine_->LoadSceneNow(0)) {
-    error = engine_->TakeLoadError().value_or("the first scene did not load");
+    engine_->TakeLoadError();
+    error.clear();  // the load wrote its own error line
     return false;
   }
   return true;

@@ -12,7 +12,8 @@ namespace app {
 
 class GameApp {
  public:
-  // False with an error line for bad options or a bad first scene (exit code 2).
+  // False for bad options (error says why) or a bad first scene (error empty: the load wrote its
+  // own line). Either is exit code 2.
   bool Start(const Options& options, std::string& error);
   plat::Engine& engine() { return *engine_; }
   const Options& options() const { return options_; }

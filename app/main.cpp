@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
 
   app::GameApp game;
   if (!game.Start(options, error)) {
-    std::fprintf(stderr, "toyhunt: %s\n", error.c_str());
+    if (!error.empty()) std::fprintf(stderr, "toyhunt: %s\n", error.c_str());
     return 2;
   }
 

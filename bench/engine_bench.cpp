@@ -1,0 +1,88 @@
+// Scene load of 2,000 objects with three components each, and one frame of that scene with no game
+// code. Goals: load under 30 ms, frame under 0.1 ms.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/core/engine.h"
+#include "platform/data/scene_file.h"
+#include "platform/log/log.h"
+#include "platform/ui/widgets.h"
+
+namespace {
+
+class Idle : public plat::Component {
+ public:
+  float speed = 1;
+  int count = 0;
+  plat::ObjectRef other;
+  static void Describe(plat::TypeBuilder<Idle>& t) {
+    t.field(&Idle::speed, "speed");
+    t.field(&Idle::count, "count");
+    t.field(&Idle::other, "other");
+  }
+};
+plat::AutoRegister<Idle> registered("BenchIdle");
+
+std::string WriteScene() {
+  auto dir = std::filesystem::temp_directory_path() / "toyhunt-bench";
+  std::filesystem::create_directories(dir);
+  std::ofstream out(dir / "big.json");
+  out << R"({"objects": [)";
+  // 100 roots of 20 objects each (a root and 19 children), 2,000 objects in all.
+  for (int r = 0; r < 100; ++r) {
+    if (r) out << ",";
+    out << R"({"name": "Root)" << r << R"(", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "hi"}, {"type": "BenchIdle", "speed": 2}], "children": [)";
+    for (int c = 0; c < 19; ++c) {
+      if (c) out << ",";
+      out << R"({"name": "C)" << c << R"(", "position": [1, 2, 3], "components": [{"type": "RectTransform", "sizeDelta": [10, 10]}, {"type": "Image", "color": "#FF0000"}, {"type": "BenchIdle", "other": "/Root)"
+          << r << R"("}]})";
+    }
+    out << "]}";
+  }
+  out << "]}";
+  std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "big", "file": "big.json"}]})";
+  return (dir / "build.json").string();
+}
+
+void Setup(plat::Engine& e, const std::string& build) {
+  plat::ui::RegisterTypes();
+  plat::BuildList list;
+  std::string error;
+  plat::BuildList::Load(build, list, error);
+  e.SetBuildList(std::move(list));
+}
+
+void BM_LoadScene2000Objects(benchmark::State& state) {
+  std::string build = WriteScene();
+  plat::log::SetPrintToStderr(false);
+  for (auto _ : state) {
+    state.PauseTiming();
+    plat::ClearSceneFileCache();  // include reading and parsing the file
+    {
+      plat::Engine e;
+      Setup(e, build);
+      state.ResumeTiming();
+      bool ok = e.LoadSceneNow(0);
+      benchmark::DoNotOptimize(ok);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_LoadScene2000Objects)->Unit(benchmark::kMillisecond);
+
+void BM_FrameOf2000Objects(benchmark::State& state) {
+  std::string build = WriteScene();
+  plat::Engine e;
+  Setup(e, build);
+  e.LoadSceneNow(0);
+  e.RunFrame(1.0 / 60);
+  for (auto _ : state) e.RunFrame(1.0 / 60);
+}
+BENCHMARK(BM_FrameOf2000Objects)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
