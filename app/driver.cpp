@@ -10,6 +10,7 @@
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
 #include "platform/store/store.h"
 #include "platform/ui/widgets.h"
 
@@ -178,6 +179,11 @@ class Runner {
       std::optional<int> offset;
       if (!plat::clock::ParseIso8601(t[1], ms, &offset)) Bad("clock takes an ISO 8601 time");
       plat::clock::SetNowUtcMs(ms);
+    } else if (c == "screen") {
+      Need(t, 3);
+      long long w, h;
+      if (!ParseLong(t[1], w) || !ParseLong(t[2], h) || w <= 0 || h <= 0) Bad("screen WIDTH HEIGHT");
+      plat::screen::SetSize(static_cast<int>(w), static_cast<int>(h));
     } else if (c == "store") {
       StoreCommand(t);
     } else if (c == "expect") {
@@ -467,13 +473,13 @@ class Runner {
       }
       if (t[4] == "none") expected = Value();
       if (!ValuesMatch(found, expected)) Fail("expected " + t[3] + " = " + t[4] + " at " + t[2] + ", found " + Show(found));
-    } else if (what == "position") {
-      if (t.size() != 6 && t.size() != 7) Bad("expect position ADDR X Y Z [TOL]");
+    } else if (what == "position" || what == "scale") {
+      if (t.size() != 6 && t.size() != 7) Bad("expect " + what + " ADDR X Y Z [TOL]");
       Target target = Address(t[2], true);
       double x, y, z, tol = 1e-3;
       if (!ParseDouble(t[3], x) || !ParseDouble(t[4], y) || !ParseDouble(t[5], z) || (t.size() == 7 && !ParseDouble(t[6], tol)))
-        Bad("expect position takes numbers");
-      plat::Vec3 p = target.object->position();
+        Bad("expect " + what + " takes numbers");
+      plat::Vec3 p = what == "position" ? target.object->position() : target.object->localScale();
       if (std::fabs(p.x - x) > tol || std::fabs(p.y - y) > tol || std::fabs(p.z - z) > tol) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
@@ -552,6 +558,10 @@ class Runner {
     obj.emplace_back("tag", Value(o.tag()));
     plat::Vec3 p = o.position();
     obj.emplace_back("position", plat::WriteFloats(&p.x, 3));
+    plat::Vec3 e = o.eulerAngles();
+    obj.emplace_back("rotation", plat::WriteFloats(&e.x, 3));
+    plat::Vec3 sc = o.localScale();
+    obj.emplace_back("scale", plat::WriteFloats(&sc.x, 3));
     Value::Array comps;
     for (const auto& c : o.components()) {
       Value::Object co;

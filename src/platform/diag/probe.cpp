@@ -15,6 +15,8 @@ void Probe::OnTriggerEnter(SceneObject& other) { Line("trigger " + other.name())
 
 void Probe::OnFirstRun() {
   Line("first run");
+  if (activateTarget)
+    if (SceneObject* t = target.get()) t->SetActive(true);
   if (waitSeconds >= 0) StartWait(waitSeconds);
   if (invokeSeconds >= 0) {
     if (repeatSeconds > 0)
@@ -67,6 +69,7 @@ void Probe::Describe(TypeBuilder<Probe>& t) {
   t.field(&Probe::invokeSeconds, "invokeSeconds");
   t.field(&Probe::repeatSeconds, "repeatSeconds");
   t.field(&Probe::target, "target");
+  t.field(&Probe::activateTarget, "activateTarget");
   t.property("hasTarget", [](const Probe& p) { return static_cast<bool>(p.target); });
   t.op(&Probe::Ring, "Ring");
   t.op(&Probe::StartWait, "StartWait");

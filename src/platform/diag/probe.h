@@ -17,6 +17,7 @@ class Probe : public Component {
   float invokeSeconds = -1;     // >= 0: Ring is invoked after this long
   float repeatSeconds = -1;     // > 0: Ring repeats at this period (after invokeSeconds)
   ObjectRef target;
+  bool activateTarget = false;  // at first run, activate target (something appears mid-frame)
 
   void OnCreated() override;
   void OnEnabled() override;

@@ -1,0 +1,96 @@
+#include "platform/render/camera.h"
+
+#include <cstdio>
+
+#include "platform/core/engine.h"
+#include "platform/core/settings.h"
+#include "platform/log/log.h"
+
+namespace plat {
+namespace {
+
+struct ScreenSize {
+  int width = 1280, height = 720;
+  bool fromSettings = false;
+};
+
+ScreenSize& Size() {
+  static ScreenSize s;
+  return s;
+}
+
+// "screen" = "WIDTHxHEIGHT" overrides the default until the window (or a test) sets a size.
+void ReadSetting() {
+  ScreenSize& s = Size();
+  if (s.fromSettings) return;
+  s.fromSettings = true;
+  std::string v = settings::Get("screen");
+  if (v.empty()) return;
+  int w = 0, h = 0;
+  char x = 0;
+  if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 &&
+      h > 0) {
+    s.width = w;
+    s.height = h;
+  } else {
+    log::EngineError("setting screen=" + v + ": expected WIDTHxHEIGHT; keeping " +
+                     std::to_string(s.width) + "x" + std::to_string(s.height));
+  }
+}
+
+AutoRegister<Camera> registerCamera("Camera");
+AutoRegister<SpriteRenderer> registerSprite("SpriteRenderer");
+
+}  // namespace
+
+namespace screen {
+int Width() {
+  ReadSetting();
+  return Size().width;
+}
+int Height() {
+  ReadSetting();
+  return Size().height;
+}
+void SetSize(int width, int height) {
+  Size().fromSettings = true;
+  if (width > 0) Size().width = width;
+  if (height > 0) Size().height = height;
+}
+}  // namespace screen
+
+float Camera::aspect() const {
+  if (aspectOverride > 0) return aspectOverride;
+  return static_cast<float>(screen::Width()) / static_cast<float>(screen::Height());
+}
+
+void Camera::Describe(TypeBuilder<Camera>& t) {
+  t.field(&Camera::orthographic, "orthographic");
+  t.field(&Camera::fieldOfView, "fieldOfView");
+  t.field(&Camera::nearClipPlane, "nearClipPlane");
+  t.field(&Camera::farClipPlane, "farClipPlane");
+  t.field(&Camera::orthographicSize, "orthographicSize");
+  t.field(&Camera::aspectOverride, "aspectOverride");
+  t.field(&Camera::backgroundColor, "backgroundColor");
+  t.property("aspect", [](const Camera& c) { return c.aspect(); });
+}
+
+Camera* MainCamera() {
+  for (Camera* c : engine().FindAll<Camera>())
+    if (c->enabled() && c->object().CompareTag("MainCamera")) return c;
+  return nullptr;
+}
+
+Vec2 SpriteRenderer::SpriteSize() const {
+  if (!sprite || sprite->pixelsPerUnit <= 0) return {};
+  return {sprite->width / sprite->pixelsPerUnit, sprite->height / sprite->pixelsPerUnit};
+}
+
+void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
+  t.field(&SpriteRenderer::sprite, "sprite");
+  t.field(&SpriteRenderer::color, "color");
+  t.field(&SpriteRenderer::sortingOrder, "sortingOrder");
+  t.property("spriteSize", [](const SpriteRenderer& s) { return s.SpriteSize(); });
+}
+
+}  // namespace plat
