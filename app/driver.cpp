@@ -49,7 +49,8 @@ bool Tokenize(const std::string& line, std::vector<std::string>& out, std::strin
       }
       if (!closed) return error = "unclosed quote", false;
     } else {
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') tok += line[i++];
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        tok += line[i++];
     }
     out.push_back(std::move(tok));
   }
@@ -78,10 +79,13 @@ Value ArgValue(const std::string& s) {
   return Value(s);
 }
 
-std::string Show(const Value& v) { return v.IsString() ? "\"" + v.AsString() + "\"" : v.ToJson(); }
+std::string Show(const Value& v) {
+  return v.IsString() ? "\"" + v.AsString() + "\"" : v.ToJson();
+}
 
 bool ValuesMatch(const Value& found, const Value& expected) {
-  if (found.IsNumber() && expected.IsNumber()) return std::fabs(found.AsNumber() - expected.AsNumber()) <= 1e-4;
+  if (found.IsNumber() && expected.IsNumber())
+    return std::fabs(found.AsNumber() - expected.AsNumber()) <= 1e-4;
   if (found.IsArray() && expected.IsArray()) {
     if (found.AsArray().size() != expected.AsArray().size()) return false;
     for (size_t i = 0; i < found.AsArray().size(); ++i)
@@ -125,7 +129,8 @@ class Runner {
       if (t[1].size() > 1 && t[1][0] == '#') {
         long long idx;
         if (!ParseLong(t[1].substr(1), idx)) Bad("load #INDEX");
-        if (!engine().buildList().ByIndex(static_cast<int>(idx))) Bad("no scene with build index " + t[1].substr(1));
+        if (!engine().buildList().ByIndex(static_cast<int>(idx)))
+          Bad("no scene with build index " + t[1].substr(1));
         engine().LoadScene(static_cast<int>(idx));
       } else {
         if (!engine().buildList().ByName(t[1])) Bad("no scene named \"" + t[1] + "\"");
@@ -141,7 +146,9 @@ class Runner {
       std::vector<Value> args;
       for (size_t i = 3; i < t.size(); ++i) args.push_back(ArgValue(t[i]));
       const plat::OpInfo* op = comp->type().FindOp(method, args.size());
-      if (!op) Bad(type + " has no operation " + method + " taking " + std::to_string(args.size()) + " argument(s)");
+      if (!op)
+        Bad(type + " has no operation " + method + " taking " + std::to_string(args.size()) +
+            " argument(s)");
       plat::CallResult r = op->call(comp->type().self(comp), args);
       if (!r.ok) Bad(t[2] + ": " + r.error);
     } else if (c == "click") {
@@ -153,7 +160,11 @@ class Runner {
       Need(t, 3);
       Target target = Address(t[2], true);
       using P = plat::ui::Pointer;
-      P p = t[1] == "down" ? P::Down : t[1] == "up" ? P::Up : t[1] == "enter" ? P::Enter : t[1] == "exit" ? P::Exit : P::Click;
+      P p = t[1] == "down"    ? P::Down
+            : t[1] == "up"    ? P::Up
+            : t[1] == "enter" ? P::Enter
+            : t[1] == "exit"  ? P::Exit
+                              : P::Click;
       if (p == P::Click) Bad("pointer down|up|enter|exit ADDR");
       plat::ui::Notify(*target.object, p);
     } else if (c == "key") {
@@ -168,10 +179,17 @@ class Runner {
       InputCommand(t);
     } else if (c == "teleport") {
       Teleport(t);
+    } else if (c == "orient") {
+      Need(t, 5);
+      double x, y, z;
+      if (!ParseDouble(t[2], x) || !ParseDouble(t[3], y) || !ParseDouble(t[4], z))
+        Bad("orient ADDR X Y Z");
+      Address(t[1], true).object->SetEulerAngles({float(x), float(y), float(z)});
     } else if (c == "host") {
       if (t.size() != 3 && t.size() != 4) Bad("host OBJECT METHOD [VALUE]");
       std::string objectName = t[1];
-      if (!t[1].empty() && (t[1][0] == '@' || t[1][0] == '/')) objectName = Address(t[1], true).object->name();
+      if (!t[1].empty() && (t[1][0] == '@' || t[1][0] == '/'))
+        objectName = Address(t[1], true).object->name();
       plat::host::Post(objectName, t[2], t.size() == 4 ? t[3] : "");
     } else if (c == "clock") {
       Need(t, 2);
@@ -182,7 +200,8 @@ class Runner {
     } else if (c == "screen") {
       Need(t, 3);
       long long w, h;
-      if (!ParseLong(t[1], w) || !ParseLong(t[2], h) || w <= 0 || h <= 0) Bad("screen WIDTH HEIGHT");
+      if (!ParseLong(t[1], w) || !ParseLong(t[2], h) || w <= 0 || h <= 0)
+        Bad("screen WIDTH HEIGHT");
       plat::screen::SetSize(static_cast<int>(w), static_cast<int>(h));
     } else if (c == "store") {
       StoreCommand(t);
@@ -247,12 +266,14 @@ class Runner {
       long long k = 0;
       if (i < a.size() && a[i] == '[') {
         size_t close = a.find(']', i);
-        if (close == std::string::npos || !ParseLong(a.substr(i + 1, close - i - 1), k) || k < 0) Bad("bad index in " + a);
+        if (close == std::string::npos || !ParseLong(a.substr(i + 1, close - i - 1), k) || k < 0)
+          Bad("bad index in " + a);
         i = close + 1;
       }
       if (!plat::TypeRegistry::Global().Find(type)) Bad("unknown component type " + type);
       auto all = engine().FindAllByTypeName(type, true);
-      if (static_cast<size_t>(k) >= all.size()) return missing("no " + type + " [" + std::to_string(k) + "]");
+      if (static_cast<size_t>(k) >= all.size())
+        return missing("no " + type + " [" + std::to_string(k) + "]");
       t.component = all[static_cast<size_t>(k)];
       t.object = &t.component->object();
     } else if (a[0] == '/') {
@@ -298,7 +319,8 @@ class Runner {
         if (i < a.size() && a[i] == '[') {
           size_t close = a.find(']', i);
           long long k;
-          if (close == std::string::npos || !ParseLong(a.substr(i + 1, close - i - 1), k)) Bad("bad index in " + a);
+          if (close == std::string::npos || !ParseLong(a.substr(i + 1, close - i - 1), k))
+            Bad("bad index in " + a);
           i = close + 1;
           if (!v.IsArray() || k < 0 || static_cast<size_t>(k) >= v.AsArray().size())
             return missing(field + "[" + std::to_string(k) + "] is out of range");
@@ -381,7 +403,8 @@ class Runner {
     SceneObject* to = Address(t[2], true).object;
     plat::Vec3 offset;
     if (t.size() == 6) {
-      if (!ParseDouble(t[3], x) || !ParseDouble(t[4], y) || !ParseDouble(t[5], z)) Bad("teleport offsets are numbers");
+      if (!ParseDouble(t[3], x) || !ParseDouble(t[4], y) || !ParseDouble(t[5], z))
+        Bad("teleport offsets are numbers");
       offset = {float(x), float(y), float(z)};
     }
     o->SetPosition(to->position() + offset);
@@ -392,7 +415,8 @@ class Runner {
     if (t.size() == 5 && t[1] == "set") {
       if (t[3] == "int") {
         long long v;
-        if (!ParseLong(t[4], v) || v < INT32_MIN || v > INT32_MAX) Bad("store set KEY int takes a 32-bit integer");
+        if (!ParseLong(t[4], v) || v < INT32_MIN || v > INT32_MAX)
+          Bad("store set KEY int takes a 32-bit integer");
         store.SetInt(t[2], static_cast<int32_t>(v));
       } else if (t[3] == "string") {
         store.SetString(t[2], t[4]);
@@ -415,18 +439,21 @@ class Runner {
       Need(t, 3);
       Target target = Address(t[2], false);
       if (what == "missing") {
-        if (target.object) Fail("expected nothing at " + t[2] + ", found " + plat::PathOf(*target.object));
+        if (target.object)
+          Fail("expected nothing at " + t[2] + ", found " + plat::PathOf(*target.object));
         return;
       }
       if (!target.object) Fail("expected " + what + " " + t[2] + ", found no such object");
       bool active = target.object->activeInHierarchy();
-      if (active != (what == "active")) Fail("expected " + t[2] + " " + what + ", found it " + (active ? "active" : "inactive"));
+      if (active != (what == "active"))
+        Fail("expected " + t[2] + " " + what + ", found it " + (active ? "active" : "inactive"));
     } else if (what == "text") {
       Need(t, 4);
       Target target = Address(t[2], true);
       auto* text = target.object->Get<plat::Text>();
       if (!text) Fail(t[2] + " has no Text");
-      if (text->text != t[3]) Fail("expected text \"" + t[3] + "\" at " + t[2] + ", found \"" + text->text + "\"");
+      if (text->text != t[3])
+        Fail("expected text \"" + t[3] + "\" at " + t[2] + ", found \"" + text->text + "\"");
     } else if (what == "store") {
       Need(t, 4);
       auto entry = engine().store().Find(t[2]);
@@ -436,7 +463,8 @@ class Runner {
       }
       if (!entry) Fail("expected store " + t[2] + " = " + t[3] + ", found it absent");
       std::string found = entry->isInt ? std::to_string(entry->intValue) : entry->stringValue;
-      if (found != t[3]) Fail("expected store " + t[2] + " = " + t[3] + ", found " + Describe(*entry));
+      if (found != t[3])
+        Fail("expected store " + t[2] + " = " + t[3] + ", found " + Describe(*entry));
     } else if (what == "scene") {
       if (t.size() < 3) Bad("expect scene X [Y ...]");
       for (size_t i = 2; i < t.size(); ++i) {
@@ -449,8 +477,8 @@ class Runner {
           return;
         }
       }
-      Fail("expected scene " + line.substr(6) + ", found \"" + engine().ActiveSceneName() + "\" (#" +
-           std::to_string(engine().ActiveSceneIndex()) + ")");
+      Fail("expected scene " + line.substr(6) + ", found \"" + engine().ActiveSceneName() +
+           "\" (#" + std::to_string(engine().ActiveSceneIndex()) + ")");
     } else if (what == "timescale") {
       Need(t, 3);
       double v;
@@ -472,14 +500,18 @@ class Runner {
         if (Value::FromJson(t[4], parsed, err)) expected = parsed;
       }
       if (t[4] == "none") expected = Value();
-      if (!ValuesMatch(found, expected)) Fail("expected " + t[3] + " = " + t[4] + " at " + t[2] + ", found " + Show(found));
-    } else if (what == "position" || what == "scale") {
+      if (!ValuesMatch(found, expected))
+        Fail("expected " + t[3] + " = " + t[4] + " at " + t[2] + ", found " + Show(found));
+    } else if (what == "position" || what == "scale" || what == "rotation") {
       if (t.size() != 6 && t.size() != 7) Bad("expect " + what + " ADDR X Y Z [TOL]");
       Target target = Address(t[2], true);
       double x, y, z, tol = 1e-3;
-      if (!ParseDouble(t[3], x) || !ParseDouble(t[4], y) || !ParseDouble(t[5], z) || (t.size() == 7 && !ParseDouble(t[6], tol)))
+      if (!ParseDouble(t[3], x) || !ParseDouble(t[4], y) || !ParseDouble(t[5], z) ||
+          (t.size() == 7 && !ParseDouble(t[6], tol)))
         Bad("expect " + what + " takes numbers");
-      plat::Vec3 p = what == "position" ? target.object->position() : target.object->localScale();
+      plat::Vec3 p = what == "position" ? target.object->position()
+                     : what == "scale"  ? target.object->localScale()
+                                        : target.object->eulerAngles();
       if (std::fabs(p.x - x) > tol || std::fabs(p.y - y) > tol || std::fabs(p.z - z) > tol) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
@@ -493,12 +525,14 @@ class Runner {
       size_t found = 0;
       for (Component* c : engine().FindAllByTypeName(t[2], true))
         if (!c->object().DestroyPending()) ++found;
-      if (static_cast<long long>(found) != n) Fail("expected " + t[3] + " " + t[2] + ", found " + std::to_string(found));
+      if (static_cast<long long>(found) != n)
+        Fail("expected " + t[3] + " " + t[2] + ", found " + std::to_string(found));
     } else if (what == "sound" || what == "no-sound") {
       Need(t, 3);
       JournalExpect("sound", soundCursor_, what == "sound", t[2], {}, line);
     } else if (what == "host" || what == "no-host") {
-      if (t.size() < 3 || (what == "no-host" && t.size() != 3)) Bad("expect host METHOD [ARG...] | expect no-host METHOD");
+      if (t.size() < 3 || (what == "no-host" && t.size() != 3))
+        Bad("expect host METHOD [ARG...] | expect no-host METHOD");
       std::vector<std::string> args(t.begin() + 3, t.end());
       JournalExpect("host", hostCursor_, what == "host", t[2], args, line);
     } else if (what == "log" || what == "no-log") {
@@ -512,8 +546,10 @@ class Runner {
         }
       if (what == "log") {
         std::string recent;
-        for (size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i) recent += "\n    " + lines[i].text;
-        Fail("expected log line \"" + t[2] + "\", found none since the last log expectation; last lines:" + recent);
+        for (size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i)
+          recent += "\n    " + lines[i].text;
+        Fail("expected log line \"" + t[2] +
+             "\", found none since the last log expectation; last lines:" + recent);
       }
       logCursor_ = lines.size();
     } else {
@@ -531,7 +567,8 @@ class Runner {
     std::string wanted = name;
     for (const auto& a : args) wanted += "\x1f" + a;
     for (size_t i = cursor; i < entries.size(); ++i) {
-      bool match = args.empty() ? (entries[i] == name || entries[i].rfind(name + "\x1f", 0) == 0) : entries[i] == wanted;
+      bool match = args.empty() ? (entries[i] == name || entries[i].rfind(name + "\x1f", 0) == 0)
+                                : entries[i] == wanted;
       if (match) {
         if (!want) Fail("expected no " + std::string(channel) + " " + name + ", found one");
         cursor = i + 1;
@@ -567,7 +604,8 @@ class Runner {
       Value::Object co;
       co.emplace_back("type", Value(c->TypeName()));
       co.emplace_back("enabled", Value(c->enabled()));
-      for (const auto& f : c->type().fields) co.emplace_back(f.name, f.write(c->type().self(c.get())));
+      for (const auto& f : c->type().fields)
+        co.emplace_back(f.name, f.write(c->type().self(c.get())));
       comps.emplace_back(std::move(co));
     }
     obj.emplace_back("components", Value(std::move(comps)));

@@ -25,7 +25,9 @@ std::vector<std::function<void(Engine&)>>& Installers() {
 }
 }  // namespace
 
-SystemInstaller::SystemInstaller(std::function<void(Engine&)> install) { Installers().push_back(std::move(install)); }
+SystemInstaller::SystemInstaller(std::function<void(Engine&)> install) {
+  Installers().push_back(std::move(install));
+}
 
 void RunSystemInstallers(Engine& e) {
   for (auto& install : Installers()) install(e);
@@ -39,20 +41,32 @@ Engine& engine() {
   return *gCurrent;
 }
 
-bool HasEngine() { return gCurrent != nullptr; }
+bool HasEngine() {
+  return gCurrent != nullptr;
+}
 
 namespace detail {
-SceneObject* ResolveObject(ObjectId id) { return gCurrent ? gCurrent->Resolve(id) : nullptr; }
-Component* ResolveComponent(ComponentId id) { return gCurrent ? gCurrent->Resolve(id) : nullptr; }
-ObjectId IdOf(const SceneObject& object) { return object.id(); }
-ComponentId IdOf(const Component& component) { return component.id(); }
-uint64_t CurrentFrame() { return gCurrent ? gCurrent->frameCount() : 0; }
+SceneObject* ResolveObject(ObjectId id) {
+  return gCurrent ? gCurrent->Resolve(id) : nullptr;
+}
+Component* ResolveComponent(ComponentId id) {
+  return gCurrent ? gCurrent->Resolve(id) : nullptr;
+}
+ObjectId IdOf(const SceneObject& object) {
+  return object.id();
+}
+ComponentId IdOf(const Component& component) {
+  return component.id();
+}
+uint64_t CurrentFrame() {
+  return gCurrent ? gCurrent->frameCount() : 0;
+}
 }  // namespace detail
 
 Engine::Engine() {
   assert(!gCurrent && "one engine at a time");
   gCurrent = this;
-  objects_.emplace_back();     // index 0 is never used, so a zero handle means none
+  objects_.emplace_back();  // index 0 is never used, so a zero handle means none
   components_.emplace_back();
 }
 
@@ -85,7 +99,8 @@ Component* Engine::Resolve(ComponentId id) const {
 
 // ---- Objects ------------------------------------------------------------------------------------
 
-SceneObject& Engine::NewObject(std::string name, SceneObject* parent, int sceneHandle, bool active) {
+SceneObject& Engine::NewObject(std::string name, SceneObject* parent, int sceneHandle,
+                               bool active) {
   uint32_t index;
   if (!freeObjects_.empty()) {
     index = freeObjects_.back();
@@ -223,7 +238,9 @@ void Engine::MarkPersistent(SceneObject& object) {
   orderDirty_ = true;
 }
 
-bool Engine::IsPersistent(const SceneObject& object) const { return object.sceneHandle_ == kPersistentScene; }
+bool Engine::IsPersistent(const SceneObject& object) const {
+  return object.sceneHandle_ == kPersistentScene;
+}
 
 std::vector<SceneObject*> Engine::Roots() const {
   std::vector<SceneObject*> out;
@@ -274,6 +291,25 @@ SceneObject* Engine::FindWithTag(std::string_view tag) {
   return nullptr;
 }
 
+SceneObject* Engine::FindByPath(std::string_view path) const {
+  if (path.size() < 2 || path[0] != '/') return nullptr;
+  path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  SceneObject* o = nullptr;
+  for (SceneObject* r : Roots())
+    if (r->name() == first) {
+      o = r;
+      break;
+    }
+  while (o && slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+    slash = path.find('/');
+    o = o->FindChild(path.substr(0, slash));
+  }
+  return o;
+}
+
 void Engine::ReleaseObjectSlot(SceneObject& object) {
   for (EngineSystem* s : systemOrder_) s->OnObjectRemoved(object);
   ObjectId id = object.id_;
@@ -293,7 +329,8 @@ void Engine::RemoveComponentNow(Component& c) {
   slot.component = nullptr;
   freeComponents_.push_back(c.id_.index);
   SceneObject& o = *c.object_;
-  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
+  auto it = std::find_if(o.components_.begin(), o.components_.end(),
+                         [&](auto& p) { return p.get() == &c; });
   if (it != o.components_.end()) o.components_.erase(it);
   orderDirty_ = true;
 }
@@ -394,9 +431,14 @@ void Engine::RunRoutineStep() {
         p.waited += sdt;
         due = p.waited + kWaitEpsilon >= p.waitSeconds;
         break;
-      case WaitKind::NextFrame: due = true; break;
-      case WaitKind::Until: due = !p.until || p.until(); break;
-      default: break;
+      case WaitKind::NextFrame:
+        due = true;
+        break;
+      case WaitKind::Until:
+        due = !p.until || p.until();
+        break;
+      default:
+        break;
     }
     if (due) ResumeRoutine(i);
   }
@@ -412,7 +454,8 @@ void Engine::RunEndOfFrameRoutines() {
   std::erase_if(routines_, [](const RoutineSlot& r) { return !r.owner; });
 }
 
-void Engine::AddInvoke(Component& owner, std::string_view method, double delay, double period, bool repeating) {
+void Engine::AddInvoke(Component& owner, std::string_view method, double delay, double period,
+                       bool repeating) {
   if (!owner.type_->FindOp(method, 0)) {
     log::EngineError("invoke: " + owner.type_->name + " has no operation " + std::string(method) +
                      " without arguments");
@@ -466,7 +509,8 @@ void Engine::RunInvokeStep() {
   std::erase_if(invokes_, [](const InvokeSlot& s) { return s.cancelled; });
 }
 
-// ---- Frame ----------------------------------------------------------------------------------------
+// ---- Frame
+// ----------------------------------------------------------------------------------------
 
 void Engine::RunFirstRunStep() {
   std::vector<Component*> list = AllComponents();
@@ -486,28 +530,28 @@ void Engine::RunFrame(double dt) {
   scaledTime_ += dt_ * timeScale_;
   clock::Advance(dt_);
 
-  for (EngineSystem* s : systemOrder_) s->BeginFrame();                     // 1
-  for (EngineSystem* s : systemOrder_) s->ReadInput();                      // 2
-  RunFirstRunStep();                                                       // 3
+  for (EngineSystem* s : systemOrder_) s->BeginFrame();  // 1
+  for (EngineSystem* s : systemOrder_) s->ReadInput();   // 2
+  RunFirstRunStep();                                     // 3
   float sdt = scaledDeltaTime();
   if (sdt > 0)
-    for (EngineSystem* s : systemOrder_) s->StepPhysics(sdt);               // 4
+    for (EngineSystem* s : systemOrder_) s->StepPhysics(sdt);  // 4
   {
     // Components added during the step wait for their first run; removed ones are only pending.
     std::vector<Component*> list = AllComponents();
     for (Component* c : list)
-      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnFrame();         // 5
+      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnFrame();  // 5
   }
-  RunRoutineStep();                                                        // 6
+  RunRoutineStep();  // 6
   RunInvokeStep();
   for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledDeltaTime());  // 7
   {
     std::vector<Component*> list = AllComponents();
     for (Component* c : list)
-      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnAfterFrame();    // 8
+      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnAfterFrame();  // 8
   }
-  for (EngineSystem* s : systemOrder_) s->Present(deltaTime());              // 9
-  RunEndOfFrameRoutines();                                                 // 10
+  for (EngineSystem* s : systemOrder_) s->Present(deltaTime());  // 9
+  RunEndOfFrameRoutines();                                       // 10
   FlushDestroyed();
   if (pendingLoad_) {
     SceneEntry entry = *pendingLoad_;
@@ -517,7 +561,8 @@ void Engine::RunFrame(double dt) {
   for (EngineSystem* s : systemOrder_) s->EndFrame();
 }
 
-// ---- Scenes -----------------------------------------------------------------------------------------
+// ---- Scenes
+// -----------------------------------------------------------------------------------------
 
 void Engine::LoadScene(int buildIndex) {
   if (const SceneEntry* e = build_.ByIndex(buildIndex)) {
@@ -557,7 +602,9 @@ bool Engine::LoadSceneNow(std::string_view name) {
   return PerformLoad(copy);
 }
 
-std::optional<std::string> Engine::TakeLoadError() { return std::exchange(loadError_, std::nullopt); }
+std::optional<std::string> Engine::TakeLoadError() {
+  return std::exchange(loadError_, std::nullopt);
+}
 
 Store& Engine::store() {
   if (!store_) {
@@ -570,6 +617,8 @@ Store& Engine::store() {
   return *store_;
 }
 
-void Engine::SetStore(std::unique_ptr<Store> store) { store_ = std::move(store); }
+void Engine::SetStore(std::unique_ptr<Store> store) {
+  store_ = std::move(store);
+}
 
 }  // namespace plat

@@ -25,12 +25,12 @@ class Store;
 class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
-  virtual void BeginFrame() {}                    // step 1 (host messages, web completions)
-  virtual void ReadInput() {}                     // step 2
-  virtual void StepPhysics(float /*scaledDt*/) {}  // step 4; not called while scaled dt is 0
+  virtual void BeginFrame() {}                        // step 1 (host messages, web completions)
+  virtual void ReadInput() {}                         // step 2
+  virtual void StepPhysics(float /*scaledDt*/) {}     // step 4; not called while scaled dt is 0
   virtual void StepNavigation(float /*scaledDt*/) {}  // step 7
-  virtual void Present(float /*dt*/) {}           // step 9
-  virtual void EndFrame() {}                      // after step 10
+  virtual void Present(float /*dt*/) {}               // step 9
+  virtual void EndFrame() {}                          // after step 10
   virtual void OnObjectRemoved(SceneObject& /*object*/) {}  // just before an object is freed
 };
 
@@ -79,7 +79,8 @@ class Engine {
   // A new active object, root of the active scene unless a parent is given.
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
   // Copies a template at a world position and rotation, as a child of parent (or a root).
-  SceneObject* Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  SceneObject* Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation,
+                           SceneObject* parent = nullptr);
   // Marks for destruction at the end of the frame (with all children).
   void Destroy(SceneObject& object);
   void Destroy(Component& component);
@@ -93,6 +94,8 @@ class Engine {
   // in attach order), active or not.
   const std::vector<Component*>& AllComponents();
   SceneObject* FindWithTag(std::string_view tag);  // first active object with that tag
+  // "/A/B/C": object names from a root of any loaded scene, active or not; nullptr when absent.
+  SceneObject* FindByPath(std::string_view path) const;
   template <class T>
   T* FindFirst(bool includeInactive = false) {
     for (Component* c : AllComponents())
@@ -145,7 +148,8 @@ class Engine {
   Component& AddComponent(SceneObject& object, const TypeInfo& type);
   void StartRoutine(Component& owner, Routine routine);
   void StopRoutines(const Component& owner);
-  void AddInvoke(Component& owner, std::string_view method, double delay, double period, bool repeating);
+  void AddInvoke(Component& owner, std::string_view method, double delay, double period,
+                 bool repeating);
   void CancelInvokes(const Component& owner, std::optional<std::string_view> method);
   bool HasInvoke(const Component& owner, std::string_view method) const;
   void NotifyActiveChanged(SceneObject& object, bool nowActive);

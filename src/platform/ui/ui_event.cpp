@@ -16,7 +16,9 @@ void UiEvent::RemoveListener(ListenerId id) {
   std::erase_if(listeners_, [id](const Listener& l) { return l.id == id; });
 }
 
-void UiEvent::RemoveAllListeners() { listeners_.clear(); }
+void UiEvent::RemoveAllListeners() {
+  listeners_.clear();
+}
 
 void UiEvent::Invoke() const {
   // Copies: a listener may change this event (remove itself, add another) while it runs.
@@ -59,7 +61,8 @@ bool FieldTraits<UiEvent>::Read(const Value& v, UiEvent& out, LoadContext& ctx, 
     const Value* component = b.Find("component");
     const Value* method = b.Find("method");
     const Value* args = b.Find("args");
-    if (!target || !target->IsString() || !component || !component->IsString() || !method || !method->IsString())
+    if (!target || !target->IsString() || !component || !component->IsString() || !method ||
+        !method->IsString())
       return e = at + "a binding needs \"target\", \"component\" and \"method\" strings", false;
     if (args && !args->IsArray()) return e = at + "args: expected array", false;
     for (const auto& [key, ignored] : b.AsObject())
@@ -80,7 +83,8 @@ bool FieldTraits<UiEvent>::Read(const Value& v, UiEvent& out, LoadContext& ctx, 
         return true;
       }
       Component* comp = o->GetByTypeName(slot->component);
-      if (!comp) return err = at + "the object at \"" + path + "\" has no " + slot->component, false;
+      if (!comp)
+        return err = at + "the object at \"" + path + "\" has no " + slot->component, false;
       if (!comp->type().FindOp(slot->method, slot->args.size()))
         return err = at + slot->component + " has no operation " + slot->method + " taking " +
                      std::to_string(slot->args.size()) + " argument(s)",

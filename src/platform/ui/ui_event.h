@@ -1,8 +1,9 @@
 // A UI event (a button's click): listeners bound in scene data and listeners added by code.
 // Removing listeners removes only the code-added ones; the scene's bindings stay.
 //
-// Scene data: "onClick": [{"target": "/Canvas/HUD", "component": "UiManager", "method": "TimtScale",
-// "args": [true]}]. "component": "Object" with "SetActive" binds the target object's active flag.
+// Scene data: "onClick": [{"target": "/Canvas/HUD", "component": "UiManager", "method":
+// "TimtScale", "args": [true]}]. "component": "Object" with "SetActive" binds the target object's
+// active flag.
 #pragma once
 
 #include <functional>

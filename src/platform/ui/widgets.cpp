@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/engine.h"
+#include "platform/render/camera.h"
 
 namespace plat {
 
@@ -18,8 +19,18 @@ void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
   t.field(&RectTransform::pivot, "pivot");
   t.field(&RectTransform::anchoredPosition, "anchoredPosition");
   t.field(&RectTransform::sizeDelta, "sizeDelta");
-  t.field(&RectTransform::rotation, "rotation");
-  t.field(&RectTransform::scale, "scale");
+  t.property("rect", [](const RectTransform& r) { return r.RectSize(); });
+  t.op(&RectTransform::SetSize, "SetSize");
+}
+
+Vec2 RectTransform::RectSize() const {
+  if (anchorMin == anchorMax) return sizeDelta;
+  SceneObject* p = object().parent();
+  RectTransform* pr = p ? p->Get<RectTransform>() : nullptr;
+  Vec2 parentSize =
+      pr ? pr->RectSize()
+         : Vec2{static_cast<float>(screen::Width()), static_cast<float>(screen::Height())};
+  return SizeIn(parentSize);
 }
 
 void Text::Describe(TypeBuilder<Text>& t) {
@@ -35,7 +46,9 @@ void Image::Describe(TypeBuilder<Image>& t) {
   t.field(&Image::raycastTarget, "raycastTarget");
 }
 
-bool Button::TakesClicks() const { return interactable && IsActiveAndEnabled(); }
+bool Button::TakesClicks() const {
+  return interactable && IsActiveAndEnabled();
+}
 
 void Button::OnPointerDown() {
   if (TakesClicks()) ui::SetSelected(&object());
@@ -51,7 +64,9 @@ void Button::Describe(TypeBuilder<Button>& t) {
   t.op(&Button::Press, "Press");
 }
 
-void Button::Press() { OnPointerClick(); }
+void Button::Press() {
+  OnPointerClick();
+}
 
 void Slider::SetValue(float v) {
   float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
@@ -94,8 +109,12 @@ ObjectRef& SelectedRef() {
 }
 }  // namespace
 
-SceneObject* Selected() { return SelectedRef().get(); }
-void SetSelected(SceneObject* object) { SelectedRef() = ObjectRef(object); }
+SceneObject* Selected() {
+  return SelectedRef().get();
+}
+void SetSelected(SceneObject* object) {
+  SelectedRef() = ObjectRef(object);
+}
 
 void Notify(SceneObject& object, Pointer what) {
   if (!object.activeInHierarchy()) return;
@@ -105,11 +124,21 @@ void Notify(SceneObject& object, Pointer what) {
     Component* c = engine().Resolve(id);
     if (!c || !c->IsActiveAndEnabled()) continue;
     switch (what) {
-      case Pointer::Down: c->OnPointerDown(); break;
-      case Pointer::Up: c->OnPointerUp(); break;
-      case Pointer::Enter: c->OnPointerEnter(); break;
-      case Pointer::Exit: c->OnPointerExit(); break;
-      case Pointer::Click: c->OnPointerClick(); break;
+      case Pointer::Down:
+        c->OnPointerDown();
+        break;
+      case Pointer::Up:
+        c->OnPointerUp();
+        break;
+      case Pointer::Enter:
+        c->OnPointerEnter();
+        break;
+      case Pointer::Exit:
+        c->OnPointerExit();
+        break;
+      case Pointer::Click:
+        c->OnPointerClick();
+        break;
     }
   }
 }

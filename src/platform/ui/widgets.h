@@ -11,7 +11,8 @@
 
 namespace plat {
 
-// Position and size of a UI element relative to its parent's rectangle, in canvas pixels.
+// Position and size of a UI element relative to its parent's rectangle, in canvas pixels. Rotation
+// (about z) and scale are the object's own local transform.
 class RectTransform : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};
@@ -19,11 +20,12 @@ class RectTransform : public Component {
   Vec2 pivot{0.5f, 0.5f};
   Vec2 anchoredPosition;
   Vec2 sizeDelta{100, 100};
-  float rotation = 0;  // degrees about the screen normal
-  Vec2 scale{1, 1};
 
   // Width and height of the resolved rectangle, given the parent's.
   Vec2 SizeIn(Vec2 parentSize) const;
+  // Width and height now: against the parent's rectangle, or the screen at the top of the canvas.
+  Vec2 RectSize() const;
+  void SetSize(float width, float height) { sizeDelta = {width, height}; }
   static void Describe(TypeBuilder<RectTransform>& t);
 };
 
