@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -10,6 +11,7 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "platform/log/log.h"
+#include "platform/render/window.h"
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -35,26 +37,54 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  if (!options.headless) {
-    // The window comes with the renderer; until then the game runs without one.
-    plat::log::EngineError("no window backend in this build yet; running headless");
-    options.headless = true;
-  }
-
+  std::signal(SIGINT, OnSignal);
+  std::signal(SIGTERM, OnSignal);
   app::GameApp game;
   if (!game.Start(options, error)) {
     if (!error.empty()) std::fprintf(stderr, "toyhunt: %s\n", error.c_str());
     return 2;
   }
 
+  std::unique_ptr<plat::render::Window> window;
+  if (!options.headless) {
+    window = plat::render::Window::Open(1280, 720, "Toy Hunt", error);
+    if (!window) {
+      std::fprintf(stderr, "toyhunt: %s (use --headless to run without a window)\n", error.c_str());
+      return 1;
+    }
+  }
+
   if (!options.script.empty()) {
     app::Driver driver(game);
-    return driver.Run(options.script == "-" ? std::cin : scriptFile);
+    bool closed = false;
+    if (window) {
+      driver.presentFrame = [&] {
+        if (!window->Pump()) closed = true;
+        window->Draw();
+      };
+      driver.screenshot = [&](const std::string& file, std::string& err) { return window->Screenshot(file, err); };
+    }
+    int rc = driver.Run(options.script == "-" ? std::cin : scriptFile);
+    (void)closed;
+    return rc;
+  }
+
+  if (window) {
+    // The windowed game: real frame times, capped so a stall does not turn into one huge step.
+    using wall = std::chrono::steady_clock;
+    auto last = wall::now();
+    for (long frame = 0; !gStop && (!options.frames || frame < *options.frames); ++frame) {
+      if (!window->Pump()) break;
+      auto now = wall::now();
+      double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+      last = now;
+      game.engine().RunFrame(dt);
+      window->Draw();
+    }
+    return 0;
   }
 
   // A plain headless run: real-time frames until a signal or --frames.
-  std::signal(SIGINT, OnSignal);
-  std::signal(SIGTERM, OnSignal);
   using clock = std::chrono::steady_clock;
   const double dt = 1.0 / 60.0;
   auto next = clock::now();

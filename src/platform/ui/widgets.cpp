@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/scene_render.h"
 
 namespace plat {
 
@@ -114,6 +115,58 @@ SceneObject* Selected() {
 }
 void SetSelected(SceneObject* object) {
   SelectedRef() = ObjectRef(object);
+}
+
+bool RectOnScreen(const SceneObject& object, ScreenRect& out) {
+  const RectTransform* r = object.Get<RectTransform>();
+  if (!r) return false;
+  ScreenRect parent;
+  SceneObject* p = object.parent();
+  float scale = 1;
+  if (!p || !RectOnScreen(*p, parent)) {
+    // A canvas root fills the screen; its layout units are reference pixels.
+    const UiCanvas* canvas = object.Get<UiCanvas>();
+    scale = canvas ? canvas->ScaleFactor() : 1.0f;
+    out = {0, 0, static_cast<float>(screen::Width()), static_cast<float>(screen::Height())};
+    if (canvas) return true;
+    parent = out;
+  } else {
+    // Children share their canvas's scale.
+    for (const SceneObject* o = p; o; o = o->parent())
+      if (const UiCanvas* c = o->Get<UiCanvas>()) {
+        scale = c->ScaleFactor();
+        break;
+      }
+  }
+  Vec3 ls = object.localScale();
+  float minX = parent.x + parent.w * r->anchorMin.x, maxX = parent.x + parent.w * r->anchorMax.x;
+  float minY = parent.y + parent.h * r->anchorMin.y, maxY = parent.y + parent.h * r->anchorMax.y;
+  float w = (maxX - minX) + r->sizeDelta.x * scale;
+  float h = (maxY - minY) + r->sizeDelta.y * scale;
+  float pivotX = minX + (maxX - minX) * r->pivot.x + r->anchoredPosition.x * scale;
+  float pivotY = minY + (maxY - minY) * r->pivot.y + r->anchoredPosition.y * scale;
+  w *= ls.x;
+  h *= ls.y;
+  out = {pivotX - w * r->pivot.x, pivotY - h * r->pivot.y, w, h};
+  return true;
+}
+
+SceneObject* HitTest(float x, float y) {
+  SceneObject* hit = nullptr;
+  // Later in engine order draws on top, so the last match wins.
+  for (Component* c : engine().AllComponents()) {
+    SceneObject& o = c->object();
+    if (!o.activeInHierarchy() || !c->IsActiveAndEnabled()) continue;
+    bool takes = dynamic_cast<Button*>(c) != nullptr;
+    if (auto* img = dynamic_cast<Image*>(c)) takes = img->raycastTarget;
+    if (!takes) continue;
+    ScreenRect rect;
+    if (RectOnScreen(o, rect) && rect.Contains(x, y)) hit = &o;
+  }
+  // The event goes to the nearest object up the tree that has a button.
+  for (SceneObject* o = hit; o; o = o->parent())
+    if (o->Get<Button>()) return o;
+  return hit;
 }
 
 void Notify(SceneObject& object, Pointer what) {

@@ -82,6 +82,16 @@ class Slider : public Component {
 
 // The event system's state: the selected object and the pointer's notifications.
 namespace ui {
+// A UI element's rectangle on the screen, in pixels from the bottom-left corner.
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+// False for an object without a RectTransform.
+bool RectOnScreen(const SceneObject& object, ScreenRect& out);
+// The topmost active object under the point that takes pointer events (a Button, or an Image that
+// is a raycast target), or nullptr.
+SceneObject* HitTest(float x, float y);
 SceneObject* Selected();
 void SetSelected(SceneObject* object);
 // One notification to every enabled component of an active object.

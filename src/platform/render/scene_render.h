@@ -1,0 +1,56 @@
+// What the renderer draws: meshes, lights, the scene's ambient light and fog, and UI canvases.
+#pragma once
+
+#include <string>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+
+namespace plat {
+
+// A primitive ("cube", "plane", "sphere", "capsule", "cylinder") drawn lit, with the object's
+// world transform; a primitive is one unit across at scale 1 (a plane lies flat, 1 x 1).
+class MeshRenderer : public Component {
+ public:
+  std::string mesh = "cube";
+  Color color{0.6f, 0.6f, 0.6f, 1};
+  float emission = 0;  // 0..1: how much of the colour shows without light
+
+  static void Describe(TypeBuilder<MeshRenderer>& t);
+};
+
+// A light at the object's position; a spot points along the object's forward axis.
+class Light : public Component {
+ public:
+  int type = 0;  // 0 point, 1 spot
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+  float range = 10;
+  float spotAngle = 40;  // full cone, degrees
+
+  static void Describe(TypeBuilder<Light>& t);
+};
+
+// The scene's ambient light and fog (the first active one counts).
+class SceneLighting : public Component {
+ public:
+  Color ambient{0.08f, 0.08f, 0.1f, 1};
+  bool fog = true;
+  Color fogColor{0.02f, 0.02f, 0.03f, 1};
+  float fogDensity = 0.04f;  // exponential-squared fog
+
+  static void Describe(TypeBuilder<SceneLighting>& t);
+};
+
+// Root of a UI tree: scales the layout from a reference resolution to the screen, matching height.
+class UiCanvas : public Component {
+ public:
+  Vec2 referenceSize{1280, 720};
+
+  // Canvas pixels per screen pixel is 1 / ScaleFactor().
+  float ScaleFactor() const;
+  static void Describe(TypeBuilder<UiCanvas>& t);
+};
+
+}  // namespace plat

@@ -1,0 +1,30 @@
+// The desktop window: SDL2 with an OpenGL ES 3.0 context (the same shaders run on Android), the
+// renderer for meshes, lights, fog, sprites and the UI canvas, and the input bindings (keyboard and
+// mouse as "KeyboardMouse", a gamepad as "Gamepad", pointer clicks on the UI).
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace plat::render {
+
+class Window {
+ public:
+  // nullptr with an error when no window or GL context can be had.
+  static std::unique_ptr<Window> Open(int width, int height, const std::string& title, std::string& error);
+  ~Window();
+
+  // Handles pending window events (input, resizes, pointer); false once the window was closed.
+  bool Pump();
+  // Draws the current frame and shows it.
+  void Draw();
+  // Saves the last drawn frame as PNG.
+  bool Screenshot(const std::string& path, std::string& error);
+
+ private:
+  struct Impl;
+  explicit Window(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace plat::render
