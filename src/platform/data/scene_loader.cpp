@@ -15,8 +15,17 @@ namespace plat {
 namespace {
 
 std::mutex gCacheMutex;
-std::unordered_map<std::string, std::shared_ptr<const SceneFile>>& FileCache() {
-  static std::unordered_map<std::string, std::shared_ptr<const SceneFile>> cache;
+// A scene's templates point back at their file (for the templates they name in turn); the cache
+// drops those links when the process ends so the files are freed.
+struct FileCacheMap : std::unordered_map<std::string, std::shared_ptr<const SceneFile>> {
+  ~FileCacheMap() {
+    for (auto& entry : *this)
+      for (auto& named : entry.second->templates) named.second->file.reset();
+  }
+};
+
+FileCacheMap& FileCache() {
+  static FileCacheMap cache;
   return cache;
 }
 

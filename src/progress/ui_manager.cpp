@@ -1,0 +1,62 @@
+#include "progress/ui_manager.h"
+
+#include "platform/core/engine.h"
+#include "progress/gamemanager.h"
+
+plat::Ref<UiManager> UiManager::instance;
+
+void UiManager::OnCreated() {
+  if (!instance) instance = this;
+}
+
+void UiManager::OnFirstRun() {
+  plat::engine().SetTimeScale(1);
+}
+
+void UiManager::TimtScale(bool isOne) {
+  plat::engine().SetTimeScale(isOne ? 1.0f : 0.0f);
+}
+
+void UiManager::ShowTip() {
+  plat::engine().SetTimeScale(0);
+  if (plat::SceneObject* tip = object().FindChild("PanelTip")) tip->SetActive(true);
+}
+
+void UiManager::shootpower() {
+  plat::SceneObject* spawn = t1.get();
+  if (!bullet || !spawn) return;
+  plat::engine().Instantiate(bullet, spawn->position(), spawn->rotation(), t2.get());
+}
+
+void UiManager::btn_retry() {
+  plat::engine().LoadScene(plat::engine().ActiveSceneIndex());
+}
+
+void UiManager::nxtlvlgame() {
+  plat::engine().LoadScene(1);
+}
+
+void UiManager::nextlvl() {
+  gamemanager* gm = gamemanager::instance.get();
+  if (!gm) return;
+  gm->setLevel(gamemanager::Following(gm->getLevel()));
+  // Past the last content the raised number stays stored and the scene stays.
+  if (gm->getLevel() < static_cast<int64_t>(gm->LevelsContenu.size()))
+    plat::engine().LoadScene(plat::engine().ActiveSceneIndex());
+}
+
+void UiManager::Describe(plat::TypeBuilder<UiManager>& t) {
+  t.field(&UiManager::winpanel, "winpanel");
+  t.field(&UiManager::bullet, "bullet");
+  t.field(&UiManager::t1, "t1");
+  t.field(&UiManager::t2, "t2");
+  t.property("isInstance", [](const UiManager& u) { return instance.get() == &u; });
+  t.op(&UiManager::TimtScale, "TimtScale");
+  t.op(&UiManager::ShowTip, "ShowTip");
+  t.op(&UiManager::shootpower, "shootpower");
+  t.op(&UiManager::btn_retry, "btn_retry");
+  t.op(&UiManager::nxtlvlgame, "nxtlvlgame");
+  t.op(&UiManager::nextlvl, "nextlvl");
+}
+
+static plat::AutoRegister<UiManager> registered("UiManager");

@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Writes assets/build.json and the scene files of assets/scenes/ (stdlib only).
+
+Build order (the code relies on indices 0, 1, 2 and on levels from 3 to the end):
+  0 "Start"      splash and the self-moving consent screen
+  1 "Next Game"  target of the next-game action
+  2 "Menu"       the menu, opened by the consent screen's agree button
+  3.. "1", "2", ...  level scenes, named by their number
+Named only (build index -1): "Policy", "Home", "Loading 1".
+
+Level scenes come from level_scene(); add players, toys and creatures there so every level keeps
+the same HUD and end panels.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+LEVEL_COUNT = 3
+CONTENTS_PER_LEVEL = 3
+
+
+# ---- building blocks ---------------------------------------------------------------------------
+
+def obj(name, components=None, children=None, active=True, **extra):
+    o = {"name": name}
+    if not active:
+        o["active"] = False
+    o.update(extra)
+    o["components"] = components or []
+    if children:
+        o["children"] = children
+    return o
+
+
+def rect(size, pos=(0, 0)):
+    return {"type": "RectTransform", "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def text(name, value, pos=(0, 0), size=(400, 40), active=True):
+    return obj(name, [rect(size, pos), {"type": "Text", "text": value}], active=active)
+
+
+def image(name, picture, pos=(0, 0), size=(200, 200), active=True, children=None):
+    return obj(name, [rect(size, pos), {"type": "Image", "sprite": picture}], children, active=active)
+
+
+def bind(target, component, method, *args):
+    b = {"target": target, "component": component, "method": method}
+    if args:
+        b["args"] = list(args)
+    return b
+
+
+def button(name, label, bindings, pos=(0, 0)):
+    return obj(name, [rect((240, 60), pos), {"type": "Image", "sprite": "pictures/button.png"},
+                      {"type": "Button", "onClick": bindings}],
+               [text("Label", label, size=(240, 60))])
+
+
+def canvas(children):
+    return obj("Canvas", [rect((1280, 720)), {"type": "MainCanvas"}], children)
+
+
+def scene(objects):
+    return {"objects": objects}
+
+
+# ---- start-up and menu scenes ------------------------------------------------------------------
+
+def start_scene():
+    splash = obj("Splash", [rect((1280, 720)), {"type": "Image", "sprite": "pictures/splash.png"},
+                            {"type": "Splansh2024"}], [
+        image("Logo", "pictures/splash.png", size=(400, 225)),                    # child 0
+        image("PrivacyPanel", "pictures/privacy_panel.png", size=(600, 400), active=False,  # child 1
+              children=[text("Notice", "隐私政策")]),
+    ])
+    consent = obj("Consent", [{"type": "VivoStart", "m_index": 0}])
+    return scene([canvas([splash, consent])])
+
+
+def policy_scene():
+    consent = obj("Consent", [rect((800, 500)), {"type": "VivoStart", "m_index": 1}], [
+        text("Notice", "用户协议与隐私政策", pos=(0, 100)),
+        button("AgreeButton", "同意", [bind("/Canvas/Consent", "VivoStart", "Agree")], pos=(0, -150)),
+    ])
+    return scene([canvas([consent])])
+
+
+def home_like_scene(title):
+    home = obj("Home", [rect((1280, 720)), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
+        text("Title", title, pos=(0, 200)),
+        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")]),
+    ])
+    return scene([canvas([home])])
+
+
+def loading_scene():
+    loading = obj("Loading", [rect((1280, 720)), {"type": "VivoStart", "m_index": 1}], [
+        text("Title", "Loading"),
+        button("ContinueButton", "继续", [bind("/Canvas/Loading", "VivoStart", "Agree")], pos=(0, -150)),
+    ])
+    return scene([canvas([loading])])
+
+
+# ---- level scenes ------------------------------------------------------------------------------
+
+HUD = "/Canvas/HUD"
+
+
+def end_panel(name, pictures, buttons):
+    path = HUD + "/" + name
+    return obj(name, [rect((800, 500)), {"type": "Image", "sprite": "pictures/panel.png"},
+                      {"type": "UIEND", "sps": pictures, "img": path + "/Picture"}], [
+        image("Picture", pictures[0], pos=(0, 80)),                                 # child 0
+        image("Badge1", "pictures/badge_1.png", pos=(300, 200), size=(60, 60), active=False),  # child 1
+        image("Badge2", "pictures/badge_2.png", pos=(300, 200), size=(60, 60), active=False),  # child 2
+    ] + [button(n, label, b, pos=(-260 + 260 * i, -180)) for i, (n, label, b) in enumerate(buttons)],
+        active=False)
+
+
+def hud():
+    win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"], [
+        ("RestartButton", "重玩", [bind(HUD + "/WinPanel", "UIEND", "RestartLevel")]),
+        ("NextButton", "下一关", [bind(HUD + "/WinPanel", "UIEND", "NextLevel")]),
+        ("NextContentButton", "继续", [bind(HUD, "UiManager", "nextlvl")]),
+        ("MoreGamesButton", "更多游戏", [bind(HUD, "UiManager", "nxtlvlgame")]),
+    ])
+    lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"], [
+        ("RetryButton", "重试", [bind(HUD, "UiManager", "btn_retry")]),
+        ("RestartButton", "重玩", [bind(HUD + "/LosePanel", "UIEND", "RestartLevel")]),
+        ("NextButton", "下一关", [bind(HUD + "/LosePanel", "UIEND", "NextLevel")]),
+    ])
+    tip = obj("PanelTip", [rect((600, 400)), {"type": "Image", "sprite": "pictures/panel.png"}], [
+        text("Tip", "找到所有玩具", pos=(0, 80)),
+        button("ResumeButton", "继续", [bind(HUD, "UiManager", "TimtScale", True),
+                                      bind(HUD + "/PanelTip", "Object", "SetActive", False)], pos=(0, -120)),
+    ], active=False)
+    return obj("HUD", [rect((1280, 720)),
+                       {"type": "UiManager", "winpanel": HUD + "/WinPanel", "bullet": "templates/bullet.json",
+                        "t1": "/ShotOrigin", "t2": "/Shots"}], [
+        tip,
+        button("TipButton", "提示", [bind(HUD, "UiManager", "ShowTip")], pos=(560, 300)),
+        button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")], pos=(560, -300)),
+        win,
+        lose,
+    ])
+
+
+def level_scene(number):
+    contents = [obj("Content%d" % (k + 1), active=False, position=[0, 0, 10 * k]) for k in range(CONTENTS_PER_LEVEL)]
+    return scene([
+        obj("Game", [{"type": "gamemanager",
+                      "LevelsContenu": ["/Levels/" + c["name"] for c in contents]}]),
+        obj("Levels", children=contents),
+        obj("ShotOrigin", position=[0, 1.5, 0]),
+        obj("Shots"),
+        canvas([hud()]),
+    ])
+
+
+# ---- output ------------------------------------------------------------------------------------
+
+def write(rel, data):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, ensure_ascii=False, indent=1)
+        f.write("\n")
+
+
+def main():
+    indexed = [("Start", "start.json", start_scene()),
+               ("Next Game", "next_game.json", home_like_scene("更多游戏")),
+               ("Menu", "menu.json", home_like_scene("玩具猎人"))]
+    indexed += [(str(n), "level%d.json" % n, level_scene(n)) for n in range(1, LEVEL_COUNT + 1)]
+    named = [("Policy", "policy.json", policy_scene()),
+             ("Home", "home.json", home_like_scene("首页")),
+             ("Loading 1", "loading1.json", loading_scene())]
+    for _, file, data in indexed + named:
+        write("scenes/" + file, data)
+    write("templates/bullet.json", obj("Bullet"))
+    write("build.json", {
+        "scenes": [{"name": n, "file": "scenes/" + f} for n, f, _ in indexed],
+        "named": [{"name": n, "file": "scenes/" + f} for n, f, _ in named],
+    })
+
+
+if __name__ == "__main__":
+    main()
