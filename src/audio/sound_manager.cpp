@@ -39,7 +39,8 @@ void SoundManager::OnCreated() {
 }
 
 void SoundManager::Play(std::string name) {
-  auto it = std::find_if(sounds.begin(), sounds.end(), [&](const Sounds& s) { return s.name == name; });
+  auto it =
+      std::find_if(sounds.begin(), sounds.end(), [&](const Sounds& s) { return s.name == name; });
   if (it == sounds.end()) return;
   plat::AudioSource* src = it->audio.get();
   if (!src) return;

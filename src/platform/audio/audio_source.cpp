@@ -19,7 +19,9 @@ int AudioSource::Voice() {
   return voice_;
 }
 
-void AudioSource::OnCreated() { Voice(); }
+void AudioSource::OnCreated() {
+  Voice();
+}
 
 void AudioSource::OnEnabled() {
   // Play-on-awake applies once, when the source first comes to life.
@@ -28,7 +30,9 @@ void AudioSource::OnEnabled() {
   if (playOnAwake && clip) Play();
 }
 
-void AudioSource::OnDisabled() { Stop(); }
+void AudioSource::OnDisabled() {
+  Stop();
+}
 
 void AudioSource::Play() {
   if (!IsActiveAndEnabled()) return;
@@ -74,7 +78,9 @@ void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
   t.op(&AudioSource::Stop, "Stop");
 }
 
-std::vector<AudioSource*> AllAudioSources() { return engine().FindAll<AudioSource>(); }
+std::vector<AudioSource*> AllAudioSources() {
+  return engine().FindAll<AudioSource>();
+}
 
 static AutoRegister<AudioSource> registered("AudioSource");
 

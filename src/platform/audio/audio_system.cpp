@@ -31,10 +31,12 @@ std::unique_ptr<AudioSystem> AudioSystem::Loopback(int sampleRate, std::string& 
 
 std::unique_ptr<AudioSystem> AudioSystem::FromSettings() {
   std::string choice = settings::Get("audio");
-  bool wantDevice = choice == "openal" || (choice != "simulated" && settings::Get("headless") != "1");
+  bool wantDevice =
+      choice == "openal" || (choice != "simulated" && settings::Get("headless") != "1");
   if (!wantDevice) return Simulated();
   std::string error;
-  if (auto backend = audio::MakeOpenAlBackend(false, 0, error)) return std::make_unique<AudioSystem>(std::move(backend));
+  if (auto backend = audio::MakeOpenAlBackend(false, 0, error))
+    return std::make_unique<AudioSystem>(std::move(backend));
   log::EngineError("audio: " + error + "; playing silently");
   return Simulated();
 }
@@ -44,11 +46,17 @@ AudioSystem& AudioSystem::Of(Engine& engine) {
   return engine.AddSystem(Simulated());
 }
 
-const char* AudioSystem::backendName() const { return backend_->Name(); }
+const char* AudioSystem::backendName() const {
+  return backend_->Name();
+}
 
-bool AudioSystem::Render(int frames, std::vector<float>& out) { return backend_->Render(frames, out); }
+bool AudioSystem::Render(int frames, std::vector<float>& out) {
+  return backend_->Render(frames, out);
+}
 
-void AudioSystem::Attach(AudioSource& source) { sources_.push_back(&source); }
+void AudioSystem::Attach(AudioSource& source) {
+  sources_.push_back(&source);
+}
 
 void AudioSystem::Detach(AudioSource& source) {
   if (source.voice_) backend_->FreeVoice(source.voice_);

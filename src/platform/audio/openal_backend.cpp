@@ -30,20 +30,27 @@ class OpenAlBackend : public Backend {
   bool Open(bool loopback, int sampleRate, std::string& error) {
     loopback_ = loopback;
     if (loopback) {
-      if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return error = "OpenAL: no loopback extension", false;
+      if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return error = "OpenAL: no loopback extension", false;
       device_ = alcLoopbackOpenDeviceSOFT(nullptr);
       if (!device_) return error = "OpenAL: cannot open a loopback device", false;
       if (!alcIsRenderFormatSupportedSOFT(device_, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT))
         return error = "OpenAL: loopback format not supported", false;
-      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                              ALC_FREQUENCY, sampleRate, 0};
+      const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                              ALC_STEREO_SOFT,
+                              ALC_FORMAT_TYPE_SOFT,
+                              ALC_FLOAT_SOFT,
+                              ALC_FREQUENCY,
+                              sampleRate,
+                              0};
       context_ = alcCreateContext(device_, attrs);
     } else {
       device_ = alcOpenDevice(nullptr);
       if (!device_) return error = "OpenAL: no sound device", false;
       context_ = alcCreateContext(device_, nullptr);
     }
-    if (!context_ || !alcMakeContextCurrent(context_)) return error = "OpenAL: cannot create a context", false;
+    if (!context_ || !alcMakeContextCurrent(context_))
+      return error = "OpenAL: cannot create a context", false;
     return true;
   }
 
@@ -116,8 +123,9 @@ class OpenAlBackend : public Backend {
     if (it != buffers_.end()) return it->second;
     ALuint buf = 0;
     alGenBuffers(1, &buf);
-    alBufferData(buf, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, clip->samples.data(),
-                 static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+    alBufferData(buf, clip->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 clip->samples.data(), static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)),
+                 clip->sampleRate);
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &buf);
       buf = 0;

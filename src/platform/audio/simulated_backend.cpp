@@ -70,6 +70,8 @@ class SimulatedBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeSimulatedBackend() { return std::make_unique<SimulatedBackend>(); }
+std::unique_ptr<Backend> MakeSimulatedBackend() {
+  return std::make_unique<SimulatedBackend>();
+}
 
 }  // namespace plat::audio
