@@ -6,7 +6,7 @@ file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)
 set(extra_args)
 if(first_line MATCHES "^# args:(.*)$")
   string(STRIP "${CMAKE_MATCH_1}" args_text)
-  string(REPLACE "@FIXTURES@" "${FIXTURES}" args_text "${args_text}")
+  string(REPLACE [=[@FIXTURES@]=] "${FIXTURES}" args_text "${args_text}")
   separate_arguments(extra_args UNIX_COMMAND "${args_text}")
 endif()
 execute_process(COMMAND ${TOYHUNT} --headless --data-dir ${WORK} ${extra_args} --script ${SCRIPT}
