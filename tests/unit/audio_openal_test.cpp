@@ -26,7 +26,9 @@ class LoopbackTest : public ::testing::Test {
     if (!system) GTEST_SKIP() << error;
     audio = &e.AddSystem(std::move(system));
     plat::BuildList list;
-    ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", list, error)) << error;
+    ASSERT_TRUE(
+        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", list, error))
+        << error;
     e.SetBuildList(std::move(list));
     ASSERT_TRUE(e.LoadSceneNow(0));
     manager = SoundManager::instance.get();
