@@ -10,6 +10,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/audio/audio_system.h"
 #include "platform/core/engine.h"
+#include "platform/core/settings.h"
 #include "platform/log/log.h"
 
 namespace {
@@ -103,6 +104,29 @@ TEST_F(LoopbackTest, RaisedStepaComesOutAtTheRaisedPitch) {
   double rateOne = static_cast<double>(ZeroCrossings(base)) / atOne;
   double rateHigh = static_cast<double>(ZeroCrossings(raised)) / atHigh;
   EXPECT_NEAR(rateHigh / rateOne, 1.13, 0.05);
+}
+
+}  // namespace
+
+namespace {
+
+// Without a sound card (as on the test machines) the device backend gives way to silence with one
+// line; with one, it opens quietly.
+TEST(AudioDevice, MissingCardFallsBackToSilenceWithOneLine) {
+  plat::settings::Set("audio", "openal");
+  plat::log::ClearCapture();
+  plat::log::SetPrintToStderr(false);
+  auto system = plat::AudioSystem::FromSettings();
+  plat::log::SetPrintToStderr(true);
+  plat::settings::Clear();
+  const auto& lines = plat::log::Captured();
+  if (std::string(system->backendName()) == "simulated") {
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "audio: OpenAL: no sound device; playing silently");
+  } else {
+    EXPECT_STREQ(system->backendName(), "openal");
+    EXPECT_TRUE(lines.empty());
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/journal.h"
 #include "platform/data/scene_file.h"
+#include "platform/diag/probe.h"
 #include "platform/log/log.h"
 
 namespace {
@@ -24,6 +25,8 @@ class SoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
+    // The steps scene carries a Probe, which the app registers at start-up.
+    if (!plat::TypeRegistry::Global().Find("Probe")) plat::diag::RegisterTypes();
     plat::journal::Clear();
     plat::log::ClearCapture();
     plat::log::SetPrintToStderr(false);

@@ -5,14 +5,42 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/audio/backend.h"
 
 namespace plat::audio {
 namespace {
+
+// ALSA and OpenAL print their own lines while probing for a card that is not there; the caller
+// writes the one line that matters, so stderr is muted for the duration of the probe.
+class MutedStderr {
+ public:
+  MutedStderr() {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~MutedStderr() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  MutedStderr(const MutedStderr&) = delete;
+  MutedStderr& operator=(const MutedStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class OpenAlBackend : public Backend {
  public:
@@ -45,6 +73,7 @@ class OpenAlBackend : public Backend {
                               0};
       context_ = alcCreateContext(device_, attrs);
     } else {
+      MutedStderr muted;
       device_ = alcOpenDevice(nullptr);
       if (!device_) return error = "OpenAL: no sound device", false;
       context_ = alcCreateContext(device_, nullptr);
