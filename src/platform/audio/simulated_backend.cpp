@@ -1,5 +1,6 @@
 // A backend without output: each voice keeps a play position that advances by real frame time at
 // its pitch, so a clip ends after duration / pitch seconds on every machine alike.
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
