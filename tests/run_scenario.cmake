@@ -1,4 +1,3 @@
-cmake_minimum_required(VERSION 3.25)
 # Runs one scenario script through the driver with a fresh data folder. Options after "# args:" on
 # the script's first line are passed to the driver; @FIXTURES@ names tests/fixtures.
 cmake_minimum_required(VERSION 3.25)  # new policies: "@FIXTURES@" stays literal text
@@ -8,7 +7,7 @@ file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)
 set(extra_args)
 if(first_line MATCHES "^# args:(.*)$")
   string(STRIP "${CMAKE_MATCH_1}" args_text)
-  string(REPLACE "@FIXTURES@" "${FIXTURES}" args_text "${args_text}")
+  string(REPLACE [=[@FIXTURES@]=] "${FIXTURES}" args_text "${args_text}")
   separate_arguments(extra_args UNIX_COMMAND "${args_text}")
 endif()
 execute_process(COMMAND ${TOYHUNT} --headless --data-dir ${WORK} ${extra_args} --script ${SCRIPT}

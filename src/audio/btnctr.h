@@ -1,0 +1,15 @@
+// Footsteps: plays "step" every half second of scaled time while `pressed` is set.
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/reflect.h"
+
+class btnctr : public plat::Component {
+ public:
+  float t = 0;           // countdown in seconds
+  bool pressed = false;  // scene data only
+
+  void OnFrame() override;
+
+  static void Describe(plat::TypeBuilder<btnctr>& t);
+};

@@ -1,0 +1,53 @@
+// The audio facility as an engine system: it owns the playback backend and brings every source's
+// volume, pitch and loop flag to it in the present step.
+//
+// Backends: "simulated" (no output; playback advances by real frame time, deterministic; headless
+// runs), "openal" (OpenAL Soft on the default device; windowed runs, or --set audio=openal) and
+// "loopback" (OpenAL Soft rendering into memory on request; tests). A windowed run whose device
+// cannot be opened falls back to the simulated backend with one log line.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace plat {
+
+class AudioSource;
+namespace audio {
+class Backend;
+}
+
+class AudioSystem : public EngineSystem {
+ public:
+  explicit AudioSystem(std::unique_ptr<audio::Backend> backend);
+  ~AudioSystem() override;
+
+  // The backend chosen by the settings "headless" and "audio".
+  static std::unique_ptr<AudioSystem> FromSettings();
+  static std::unique_ptr<AudioSystem> Simulated();
+  // nullptr (and error) when OpenAL Soft offers no loopback device.
+  static std::unique_ptr<AudioSystem> Loopback(int sampleRate, std::string& error);
+  // The engine's audio system; a simulated one is added if none was installed.
+  static AudioSystem& Of(Engine& engine);
+
+  const char* backendName() const;
+  // Loopback only: mixes `frames` stereo frames (interleaved floats) into out. False otherwise.
+  bool Render(int frames, std::vector<float>& out);
+
+  void Present(float dt) override;
+
+ private:
+  friend class AudioSource;
+  audio::Backend& backend() { return *backend_; }
+  void Attach(AudioSource& source);
+  void Detach(AudioSource& source);
+  void Sync(AudioSource& source);
+
+  std::unique_ptr<audio::Backend> backend_;
+  std::vector<AudioSource*> sources_;
+};
+
+}  // namespace plat
