@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the rewards UI scene (assets/scenes/rewards.json) and the test fixture that holds two
-copies of it in one scene (tests/fixtures/rewards/twin.json). Stdlib only; run from anywhere."""
+copies of it in one scene, the second with a first-run stamina grant of 3 (tests/fixtures/rewards/twin.json). Stdlib only; run from anywhere."""
 
 import copy
 import json
@@ -39,7 +39,7 @@ def show(path, on):
     return {"target": path, "component": "Object", "method": "SetActive", "args": [on]}
 
 
-def rewards_ui(root="RewardsUI"):
+def rewards_ui(root="RewardsUI", default_tili=10):
     p = "/" + root
     home = node("主页", size=(1280, 720), children=[
         node("金币", (-400, 300), (300, 80), "#00000080", children=[
@@ -115,7 +115,7 @@ def rewards_ui(root="RewardsUI"):
 
     ad_more = {
         "type": "AdMore",
-        "defaultTiLi": 10,
+        "defaultTiLi": default_tili,
         "体力Txt": p + "/主页/体力/Value",
         "金币Txt": p + "/主页/金币/Value",
         # Spins up, slows towards normalised time 1 and then keeps a slow turn (about 100 degrees a
@@ -139,7 +139,7 @@ def write(path, data):
 def main():
     write(ROOT / "assets/scenes/rewards.json", {"objects": [{"name": "Main Camera"}, rewards_ui()]})
     write(ROOT / "tests/fixtures/rewards/twin.json",
-          {"objects": [rewards_ui("RewardsA"), rewards_ui("RewardsB")]})
+          {"objects": [rewards_ui("RewardsA"), rewards_ui("RewardsB", 3)]})
 
 
 if __name__ == "__main__":
