@@ -6,6 +6,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
@@ -270,6 +271,64 @@ TEST_F(RewardsTest, ReloadLeavesTheNewInstanceAndItsWrites) {
   ASSERT_EQ(e.FindAll<AdMore>().size(), 1u);
   EXPECT_EQ(e.store().GetInt("WEEK"), 0);
   EXPECT_TRUE(e.IsPersistent(e.FindFirst<AdMore>()->object()));
+}
+
+// A missing child abandons the rest of the start-up: later steps are not done.
+TEST(RewardsStartUp, MissingChildAbandonsTheLaterSteps) {
+  plat::ui::RegisterTypes();
+  plat::log::SetPrintToStderr(false);
+  struct Case {
+    std::vector<const char*> path;  // renamed before the start-up
+    bool signWired, wheelWired, staminaSet, timer;
+  } cases[] = {
+      {{"签到", "主签到"}, false, false, false, false},
+      {{"抽奖", "主抽奖", "关闭"}, true, false, false, false},
+      {{"体力", "Window", "金币体力"}, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    AdMore::onceGame = true;
+    plat::Engine e;
+    plat::BuildList list;
+    std::string error;
+    ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json",
+                                      list, error));
+    e.SetBuildList(std::move(list));
+    ASSERT_TRUE(e.LoadSceneNow("rewards"));
+    AdMore* ad = e.FindFirst<AdMore>();
+    auto find = [&](std::vector<const char*> path) {
+      plat::SceneObject* o = &ad->object();
+      for (const char* name : path) o = o ? o->FindChild(name) : nullptr;
+      return o;
+    };
+    find(c.path)->SetName("gone");
+    e.RunFrame(kFrame);
+    auto listeners = [&](std::vector<const char*> path) {
+      plat::SceneObject* o = find(path);
+      return o ? o->Get<plat::Button>()->onClick.ListenerCount() : 0u;
+    };
+    std::string label = c.path.back();
+    EXPECT_EQ(listeners({"签到", "领取", "单倍领取"}) == 1, c.signWired) << label;
+    EXPECT_EQ(listeners({"抽奖", "领取", "单倍领取"}) == 1, c.wheelWired) << label;
+    EXPECT_EQ(e.store().Has("TiLiFirst"), c.staminaSet) << label;
+    EXPECT_EQ(ad->IsInvoking("recoverTiLi"), c.timer) << label;
+    EXPECT_EQ(listeners({"主页", "金币", "金币激励"}), 0u) << label;
+    EXPECT_TRUE(e.IsPersistent(ad->object()));
+  }
+  plat::log::SetPrintToStderr(true);
+}
+
+// Without the disc the press ends after isMoving is set: presses are ignored until the close.
+TEST_F(RewardsTest, MissingDiscBlocksSpinsUntilClosed) {
+  Disc()->SetName("gone");
+  Spin(96);
+  EXPECT_TRUE(ad->raffle()->isMoving);
+  EXPECT_FALSE(ad->spinning());
+  plat::log::ClearCapture();
+  Spin(3);
+  EXPECT_FALSE(Logged("随机到 3"));
+  Close();
+  Click({"抽奖", "主抽奖", "领取"});
+  EXPECT_TRUE(Logged("随机到 3"));
 }
 
 }  // namespace
