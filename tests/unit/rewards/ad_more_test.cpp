@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -18,6 +20,21 @@
 namespace {
 
 using rewards::AdMore;
+
+// A store of its own in a fresh folder: the engine's default folder can repeat across test
+// processes.
+struct FreshStore {
+  std::filesystem::path dir;
+  FreshStore() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "rewards-test-XXXXXX").string();
+    dir = mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  ~FreshStore() {
+    std::error_code ec;
+    if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+  }
+  void Attach(plat::Engine& e) const { e.SetStore(plat::Store::Open(dir)); }
+};
 constexpr double kFrame = 1.0 / 60;
 
 class RewardsTest : public ::testing::Test {
@@ -30,6 +47,8 @@ class RewardsTest : public ::testing::Test {
     plat::clock::SetZone("UTC+8");
     plat::clock::SetNowUtcMs(1729850400000);  // 2024-10-25 18:00 at UTC+8
     AdMore::onceGame = true;
+    ASSERT_FALSE(store.dir.empty());
+    store.Attach(e);
     plat::BuildList list;
     std::string error;
     ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json",
@@ -88,6 +107,7 @@ class RewardsTest : public ::testing::Test {
   }
   int Coin() { return e.store().GetInt("Coin"); }
 
+  FreshStore store;
   plat::Engine e;
   AdMore* ad = nullptr;
 };
@@ -287,7 +307,9 @@ TEST(RewardsStartUp, MissingChildAbandonsTheLaterSteps) {
   };
   for (const Case& c : cases) {
     AdMore::onceGame = true;
+    FreshStore store;
     plat::Engine e;
+    store.Attach(e);
     plat::BuildList list;
     std::string error;
     ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json",
