@@ -8,12 +8,14 @@
 
 namespace {
 
-constexpr float kLookThreshold = 0.01f;      // squared length of the look input
-constexpr float kSpeedOffset = 0.1f;         // within this of the target the speed snaps to it
+constexpr float kLookThreshold = 0.01f;  // squared length of the look input
+constexpr float kSpeedOffset = 0.1f;     // within this of the target the speed snaps to it
 constexpr float kZeroTolerance = 9.99999944e-11f;  // squared length below which a 2D vector is zero
-constexpr float kNormalizeEpsilon = 1e-5f;   // no longer than this normalises to zero
+constexpr float kNormalizeEpsilon = 1e-5f;         // no longer than this normalises to zero
 
-bool IsZero(plat::Vec2 v) { return v.x * v.x + v.y * v.y < kZeroTolerance; }
+bool IsZero(plat::Vec2 v) {
+  return v.x * v.x + v.y * v.y < kZeroTolerance;
+}
 
 plat::Vec3 Normalize(plat::Vec3 v) {
   float len = v.Length();
@@ -28,7 +30,9 @@ float ClampAngle(float angle, float lo, float hi) {
 
 }  // namespace
 
-void FirstPersonController::SetCanMove(bool isCanMove) { object().SetActive(isCanMove); }
+void FirstPersonController::SetCanMove(bool isCanMove) {
+  object().SetActive(isCanMove);
+}
 
 bool FirstPersonController::IsCurrentDeviceMouse() const {
   auto* scheme = _playerInput.get();
@@ -65,7 +69,8 @@ void FirstPersonController::UpdateVerticalMotion() {
   if (Grounded) {
     _fallTimeoutDelta = FallTimeout;
     if (_verticalVelocity < 0.0f) _verticalVelocity = -2.0f;  // keeps the capsule pressed down
-    if (_input->jump() && _jumpTimeoutDelta <= 0.0f) _verticalVelocity = std::sqrt(JumpHeight * -2.0f * Gravity);
+    if (_input->jump() && _jumpTimeoutDelta <= 0.0f)
+      _verticalVelocity = std::sqrt(JumpHeight * -2.0f * Gravity);
     if (_jumpTimeoutDelta >= 0.0f) _jumpTimeoutDelta -= dt;
   } else {
     _jumpTimeoutDelta = JumpTimeout;
@@ -93,7 +98,8 @@ void FirstPersonController::UpdateHorizontalMotion() {
   float inputMagnitude = _input->analogMovement() ? move.Length() : 1.0f;
 
   // All in float, as the fields are: the thresholds and the rounding land where they should.
-  if (currentHorizontalSpeed < targetSpeed - kSpeedOffset || currentHorizontalSpeed > targetSpeed + kSpeedOffset) {
+  if (currentHorizontalSpeed < targetSpeed - kSpeedOffset ||
+      currentHorizontalSpeed > targetSpeed + kSpeedOffset) {
     float t = std::clamp(dt * SpeedChangeRate, 0.0f, 1.0f);
     _speed = currentHorizontalSpeed + (targetSpeed * inputMagnitude - currentHorizontalSpeed) * t;
     // Three decimals, exact halves to the even neighbour.
@@ -136,14 +142,21 @@ void FirstPersonController::Describe(plat::TypeBuilder<FirstPersonController>& t
   t.field(&FirstPersonController::CameraTarget, "CameraTarget");
   t.field(&FirstPersonController::TopClamp, "TopClamp");
   t.field(&FirstPersonController::BottomClamp, "BottomClamp");
-  t.property("_cameraTargetPitch", [](const FirstPersonController& c) { return c._cameraTargetPitch; });
+  t.property("_cameraTargetPitch",
+             [](const FirstPersonController& c) { return c._cameraTargetPitch; });
   t.property("_speed", [](const FirstPersonController& c) { return c._speed; });
-  t.property("_rotationVelocity", [](const FirstPersonController& c) { return c._rotationVelocity; });
-  t.property("_verticalVelocity", [](const FirstPersonController& c) { return c._verticalVelocity; });
-  t.property("_terminalVelocity", [](const FirstPersonController& c) { return c._terminalVelocity; });
-  t.property("_jumpTimeoutDelta", [](const FirstPersonController& c) { return c._jumpTimeoutDelta; });
-  t.property("_fallTimeoutDelta", [](const FirstPersonController& c) { return c._fallTimeoutDelta; });
-  t.property("IsCurrentDeviceMouse", [](const FirstPersonController& c) { return c.IsCurrentDeviceMouse(); });
+  t.property("_rotationVelocity",
+             [](const FirstPersonController& c) { return c._rotationVelocity; });
+  t.property("_verticalVelocity",
+             [](const FirstPersonController& c) { return c._verticalVelocity; });
+  t.property("_terminalVelocity",
+             [](const FirstPersonController& c) { return c._terminalVelocity; });
+  t.property("_jumpTimeoutDelta",
+             [](const FirstPersonController& c) { return c._jumpTimeoutDelta; });
+  t.property("_fallTimeoutDelta",
+             [](const FirstPersonController& c) { return c._fallTimeoutDelta; });
+  t.property("IsCurrentDeviceMouse",
+             [](const FirstPersonController& c) { return c.IsCurrentDeviceMouse(); });
   t.op(&FirstPersonController::SetCanMove, "SetCanMove");
 }
 

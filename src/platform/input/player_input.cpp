@@ -14,7 +14,8 @@ void PlayerInput::Describe(TypeBuilder<PlayerInput>& t) {
 }
 
 void ControlScheme::Describe(TypeBuilder<ControlScheme>& t) {
-  t.property("currentControlScheme", [](const ControlScheme& c) { return c.currentControlScheme(); });
+  t.property("currentControlScheme",
+             [](const ControlScheme& c) { return c.currentControlScheme(); });
 }
 
 static AutoRegister<PlayerInput> playerInputRegistered("PlayerInput");

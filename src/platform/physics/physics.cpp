@@ -15,10 +15,18 @@ namespace plat::physics {
 
 namespace {
 
-btVector3 Bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 Pl(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-btQuaternion Bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 Abs(Vec3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}; }
+btVector3 Bt(Vec3 v) {
+  return {v.x, v.y, v.z};
+}
+Vec3 Pl(const btVector3& v) {
+  return {v.x(), v.y(), v.z()};
+}
+btQuaternion Bt(Quat q) {
+  return {q.x, q.y, q.z, q.w};
+}
+Vec3 Abs(Vec3 v) {
+  return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)};
+}
 
 // Below this a capsule or sphere would vanish; scene data of 0 still gets a usable shape.
 constexpr float kMinExtent = 1e-4f;
@@ -96,8 +104,8 @@ struct PhysicsSystem::Impl {
     switch (k.kind) {
       case Collider::Shape::Box: {
         Vec3 h = k.dims * 0.5f;
-        return std::make_unique<btBoxShape>(
-            btVector3(std::max(h.x, kMinExtent), std::max(h.y, kMinExtent), std::max(h.z, kMinExtent)));
+        return std::make_unique<btBoxShape>(btVector3(
+            std::max(h.x, kMinExtent), std::max(h.y, kMinExtent), std::max(h.z, kMinExtent)));
       }
       case Collider::Shape::Sphere:
         return std::make_unique<btSphereShape>(std::max(k.dims.x, kMinExtent));
@@ -144,7 +152,9 @@ struct PhysicsSystem::Impl {
     b->trigger = c.isTrigger && !b->character;
     b->co = std::make_unique<btCollisionObject>();
     b->co->setUserPointer(b.get());
-    if (b->trigger) b->co->setCollisionFlags(b->co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    if (b->trigger)
+      b->co->setCollisionFlags(b->co->getCollisionFlags() |
+                               btCollisionObject::CF_NO_CONTACT_RESPONSE);
     Sync(*b, c);
     world.addCollisionObject(b->co.get());
     Body* raw = b.get();
@@ -155,7 +165,8 @@ struct PhysicsSystem::Impl {
   void Remove(Body* b) {
     world.removeCollisionObject(b->co.get());
     std::erase(ordered, b);
-    std::erase_if(touching, [s = b->serial](const auto& p) { return p.first == s || p.second == s; });
+    std::erase_if(touching,
+                  [s = b->serial](const auto& p) { return p.first == s || p.second == s; });
     bodies.erase(b->component.index);
   }
 
@@ -178,7 +189,8 @@ struct PhysicsSystem::Impl {
       if (trigger != b->trigger) {
         b->trigger = trigger;
         int flags = b->co->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
-        b->co->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE : flags);
+        b->co->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
+                                         : flags);
       }
       if (Sync(*b, *c)) world.updateSingleAabb(b->co.get());
     }
@@ -199,7 +211,9 @@ PhysicsSystem::Impl* World() {
   return s ? &s->impl() : nullptr;
 }
 
-Body* BodyOf(const btCollisionObject* co) { return static_cast<Body*>(co->getUserPointer()); }
+Body* BodyOf(const btCollisionObject* co) {
+  return static_cast<Body*>(co->getUserPointer());
+}
 
 // Collects the solid bodies on the mask's layers that touch a query shape.
 struct SolidQuery : btCollisionWorld::ContactResultCallback {
@@ -209,7 +223,8 @@ struct SolidQuery : btCollisionWorld::ContactResultCallback {
   std::set<uint64_t> found;
   std::vector<Body*> bodies;
   bool stopAtFirst = false;
-  SolidQuery(PhysicsSystem::Impl& i, LayerMask m, const btCollisionObject* s) : impl(i), mask(m), self(s) {}
+  SolidQuery(PhysicsSystem::Impl& i, LayerMask m, const btCollisionObject* s)
+      : impl(i), mask(m), self(s) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     if (stopAtFirst && !bodies.empty()) return false;
@@ -218,16 +233,19 @@ struct SolidQuery : btCollisionWorld::ContactResultCallback {
     Body* b = BodyOf(co);
     return b && !b->trigger && mask.Contains(impl.LayerOf(*b));
   }
-  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    const btCollisionObject* other = a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+    if (cp.getDistance() > 0) return 0;  // near, not touching
+    const btCollisionObject* other =
+        a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
     Body* body = BodyOf(other);
     if (body && found.insert(body->serial).second) bodies.push_back(body);
     return 0;
   }
 };
 
-std::vector<Body*> QuerySphere(PhysicsSystem::Impl& impl, Vec3 center, float radius, LayerMask mask, bool first) {
+std::vector<Body*> QuerySphere(PhysicsSystem::Impl& impl, Vec3 center, float radius, LayerMask mask,
+                               bool first) {
   btSphereShape sphere(std::max(std::fabs(radius), kMinExtent));
   btCollisionObject probe;
   probe.setCollisionShape(&sphere);
@@ -235,13 +253,15 @@ std::vector<Body*> QuerySphere(PhysicsSystem::Impl& impl, Vec3 center, float rad
   SolidQuery q(impl, mask, &probe);
   q.stopAtFirst = first;
   impl.world.contactTest(&probe, q);
-  std::sort(q.bodies.begin(), q.bodies.end(), [](Body* a, Body* b) { return a->serial < b->serial; });
+  std::sort(q.bodies.begin(), q.bodies.end(),
+            [](Body* a, Body* b) { return a->serial < b->serial; });
   return q.bodies;
 }
 
 }  // namespace
 
-// ---- Colliders ------------------------------------------------------------------------------------
+// ---- Colliders
+// ------------------------------------------------------------------------------------
 
 void Collider::OnEnabled() {
   if (auto* w = World()) w->Add(*this);
@@ -290,7 +310,8 @@ static AutoRegister<SphereCollider> sphereRegistered("SphereCollider");
 static AutoRegister<CapsuleCollider> capsuleRegistered("CapsuleCollider");
 static AutoRegister<CharacterController> characterRegistered("CharacterController");
 
-// ---- Character movement -----------------------------------------------------------------------------
+// ---- Character movement
+// -----------------------------------------------------------------------------
 
 namespace {
 
@@ -300,7 +321,8 @@ struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
   PhysicsSystem::Impl& impl;
   const btCollisionObject* self;
   btVector3 motion;
-  SweepQuery(PhysicsSystem::Impl& i, const btCollisionObject* s, const btVector3& from, const btVector3& to)
+  SweepQuery(PhysicsSystem::Impl& i, const btCollisionObject* s, const btVector3& from,
+             const btVector3& to)
       : ClosestConvexResultCallback(from, to), impl(i), self(s), motion(to - from) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -309,9 +331,11 @@ struct SweepQuery : btCollisionWorld::ClosestConvexResultCallback {
     Body* b = BodyOf(co);
     return b && !b->trigger;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r,
+                           bool normalInWorldSpace) override {
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.dot(motion) >= -1e-6f * motion.length()) return 1;
     return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
   }
@@ -381,7 +405,8 @@ void CharacterController::Move(Vec3 displacement) {
   btVector3 remaining = Bt(displacement);
   std::vector<btVector3> planes;
   for (int iter = 0; iter < 5 && remaining.length2() > 1e-14f; ++iter) {
-    btTransform from(btQuaternion::getIdentity(), pos), to(btQuaternion::getIdentity(), pos + remaining);
+    btTransform from(btQuaternion::getIdentity(), pos),
+        to(btQuaternion::getIdentity(), pos + remaining);
     SweepQuery q(*w, b->co.get(), pos, pos + remaining);
     w->world.convexSweepTest(shape, from, to, q);
     if (!q.hasHit()) {
@@ -429,7 +454,8 @@ void CharacterController::Move(Vec3 displacement) {
   isGrounded = grounded;
 }
 
-// ---- Queries ----------------------------------------------------------------------------------------
+// ---- Queries
+// ----------------------------------------------------------------------------------------
 
 bool CheckSphere(Vec3 center, float radius, LayerMask mask) {
   auto* w = World();
@@ -445,7 +471,8 @@ std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask) 
   return out;
 }
 
-// ---- The step -------------------------------------------------------------------------------------
+// ---- The step
+// -------------------------------------------------------------------------------------
 
 namespace {
 
@@ -459,9 +486,11 @@ struct TriggerQuery : btCollisionWorld::ContactResultCallback {
     // Two colliders of one object never report each other.
     return b && b != self && !(b->object == self->object);
   }
-  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {
-    const btCollisionObject* other = BodyOf(a->getCollisionObject()) == self ? b->getCollisionObject() : a->getCollisionObject();
+    if (cp.getDistance() > 0) return 0;  // near, not touching
+    const btCollisionObject* other =
+        BodyOf(a->getCollisionObject()) == self ? b->getCollisionObject() : a->getCollisionObject();
     const Body* body = BodyOf(other);
     if (std::find(others.begin(), others.end(), body) == others.end()) others.push_back(body);
     return 0;
@@ -505,7 +534,8 @@ void PhysicsSystem::StepPhysics(float) {
   // Reports may switch colliders off or destroy objects: each one checks that both sides still
   // take part.
   auto bySerial = [&](uint64_t s) -> Body* {
-    auto it = std::lower_bound(w.ordered.begin(), w.ordered.end(), s, [](Body* b, uint64_t v) { return b->serial < v; });
+    auto it = std::lower_bound(w.ordered.begin(), w.ordered.end(), s,
+                               [](Body* b, uint64_t v) { return b->serial < v; });
     return it != w.ordered.end() && (*it)->serial == s ? *it : nullptr;
   };
   for (const auto& [sa, sb] : began) {
@@ -535,7 +565,8 @@ static SystemInstaller installer([](Engine& e) { e.AddSystem(std::make_unique<Ph
 
 namespace plat {
 
-bool FieldTraits<physics::LayerMask>::Read(const Value& v, physics::LayerMask& out, LoadContext&, std::string& e) {
+bool FieldTraits<physics::LayerMask>::Read(const Value& v, physics::LayerMask& out, LoadContext&,
+                                           std::string& e) {
   if (v.IsInt()) {
     int64_t bits = v.AsInt();
     if (bits < 0 || bits > 0xFFFFFFFFll) {
@@ -561,6 +592,8 @@ bool FieldTraits<physics::LayerMask>::Read(const Value& v, physics::LayerMask& o
   return false;
 }
 
-Value FieldTraits<physics::LayerMask>::Write(const physics::LayerMask& m) { return Value(static_cast<int64_t>(m.value)); }
+Value FieldTraits<physics::LayerMask>::Write(const physics::LayerMask& m) {
+  return Value(static_cast<int64_t>(m.value));
+}
 
 }  // namespace plat
