@@ -369,6 +369,11 @@ struct PenetrationQuery : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void CharacterController::Move(Vec3 displacement) {
+  if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) ||
+      !std::isfinite(displacement.z)) {
+    log::EngineError("CharacterController.Move: displacement is not a finite vector; not moved");
+    return;
+  }
   SceneObject& o = object();
   PhysicsSystem::Impl* w = IsActiveAndEnabled() ? World() : nullptr;
   Body* b = w ? w->Find(*this) : nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/data/scene_file.h"
 #include "platform/diag/probe.h"
 #include "platform/input/input.h"
 #include "platform/input/player_input.h"
@@ -237,6 +238,36 @@ TEST_F(ControllerTest, SetCanMoveFalseFreezesThePlayer) {
   EXPECT_EQ(player->position(), at);
   EXPECT_FALSE(plat::physics::CheckSphere(at + plat::Vec3{0, 1, 0}, 0.1f,
                                           plat::physics::LayerMask{0xFFFFFFFFu}));
+}
+
+}  // namespace
+
+namespace {
+
+// The template that levels place: it loads, and the player stands on a floor of the ground layer.
+TEST(PlayerTemplate, LoadsAndStandsOnTheGroundLayer) {
+  plat::input::Reset();
+  plat::Engine e;
+  e.AddSystem(std::make_unique<plat::input::InputSystem>());
+  plat::RunSystemInstallers(e);
+  std::string error;
+  plat::TemplateRef tpl{
+      plat::ReadTemplateFile(std::string(TOYHUNT_ASSET_DIR) + "/templates/player.json", error)};
+  ASSERT_TRUE(tpl) << error;
+  auto& floor = e.CreateObject("Floor");
+  floor.SetLayer(3);
+  floor.SetPosition({0, -0.5f, 0});
+  floor.Add<plat::physics::BoxCollider>().size = {10, 1, 10};
+  plat::SceneObject* p = e.Instantiate(tpl, {0, 1, 0}, {});
+  ASSERT_NE(p, nullptr);
+  EXPECT_TRUE(p->CompareTag("Player"));
+  auto* fpc = p->Get<FirstPersonController>();
+  ASSERT_NE(fpc, nullptr);
+  ASSERT_TRUE(fpc->CameraTarget);
+  EXPECT_EQ(fpc->CameraTarget->name(), "PlayerCameraRoot");
+  for (int i = 0; i < 60; ++i) e.RunFrame(1.0 / 60);
+  EXPECT_TRUE(fpc->Grounded);
+  EXPECT_NEAR(p->position().y, 0, 0.02f);
 }
 
 }  // namespace
