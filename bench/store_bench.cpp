@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/store/store.h"
@@ -52,39 +53,47 @@ void ReportLatencies(benchmark::State& state, std::vector<double>& us) {
   state.counters["max_us"] = us.back();
 }
 
-void BM_SetInt(benchmark::State& state) {
-  TempStore store("set_int");
-  const std::vector<std::string> keys = Keys();
-  std::vector<double> us;
-  us.reserve(static_cast<size_t>(state.max_iterations));
-  int32_t i = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    (*store).SetInt(keys[static_cast<size_t>(i) % keys.size()], i);
-    const auto end = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    ++i;
-  }
-  ReportLatencies(state, us);
-}
-BENCHMARK(BM_SetInt)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
-
-void BM_SetString(benchmark::State& state) {
-  TempStore store("set_string");
-  const std::vector<std::string> keys = Keys();
-  const std::string value(64, 's');
+// Times each write; pauseUs between writes (untimed) lets background checkpoints catch up and
+// the WAL start over, which back-to-back writes never allow.
+template <typename WriteFn>
+void TimeWrites(benchmark::State& state, int pauseUs, WriteFn write) {
   std::vector<double> us;
   us.reserve(static_cast<size_t>(state.max_iterations));
   size_t i = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    (*store).SetString(keys[i++ % keys.size()], value);
+    write(i++);
     const auto end = std::chrono::steady_clock::now();
-    us.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    const std::chrono::duration<double> took = end - start;
+    state.SetIterationTime(took.count());
+    us.push_back(took.count() * 1e6);
+    if (pauseUs > 0) std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
   }
   ReportLatencies(state, us);
 }
-BENCHMARK(BM_SetString)->Iterations(20'000)->Unit(benchmark::kMicrosecond);
+
+void BM_SetInt(benchmark::State& state) {
+  TempStore store("set_int");
+  const std::vector<std::string> keys = Keys();
+  TimeWrites(state, static_cast<int>(state.range(0)), [&](size_t i) {
+    (*store).SetInt(keys[i % keys.size()], static_cast<int32_t>(i));
+  });
+}
+// Arg: pause between writes in microseconds.
+BENCHMARK(BM_SetInt)->Arg(0)->Iterations(20'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SetInt)->Arg(1000)->Iterations(3'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SetString(benchmark::State& state) {
+  TempStore store("set_string");
+  const std::vector<std::string> keys = Keys();
+  // Varies with i: rewriting identical bytes leaves the page clean and writes nothing at all.
+  std::string value(64, 's');
+  TimeWrites(state, 0, [&](size_t i) {
+    value.replace(0, 8, std::to_string(10'000'000 + i));
+    (*store).SetString(keys[i % keys.size()], value);
+  });
+}
+BENCHMARK(BM_SetString)->Iterations(20'000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GetInt(benchmark::State& state) {
   TempStore store("get_int");

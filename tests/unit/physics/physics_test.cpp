@@ -1,0 +1,217 @@
+#include "platform/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+
+namespace {
+
+using plat::Vec3;
+using plat::physics::BoxCollider;
+using plat::physics::CharacterController;
+using plat::physics::LayerMask;
+using plat::physics::SphereCollider;
+
+// Writes "<object> <- <other>" for each trigger report it gets.
+std::vector<std::string> gReports;
+class TriggerLog : public plat::Component {
+ public:
+  void OnTriggerEnter(plat::SceneObject& other) override {
+    gReports.push_back(object().name() + " <- " + other.name());
+  }
+  static void Describe(plat::TypeBuilder<TriggerLog>&) {}
+};
+plat::AutoRegister<TriggerLog> registered("TestTriggerLog");
+
+class PhysicsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gReports.clear();
+    plat::input::Reset();
+    plat::RunSystemInstallers(e);
+  }
+  plat::SceneObject& Box(const char* name, Vec3 at, Vec3 size, bool trigger, int layer = 0) {
+    auto& o = e.CreateObject(name);
+    o.SetLayer(layer);
+    o.SetPosition(at);
+    auto& c = o.Add<BoxCollider>();
+    c.size = size;
+    c.isTrigger = trigger;
+    o.Add<TriggerLog>();
+    return o;
+  }
+  void Frame(int n = 1) {
+    for (int i = 0; i < n; ++i) e.RunFrame(1.0 / 60);
+  }
+  plat::Engine e;
+};
+
+TEST_F(PhysicsTest, TriggerEnterIsReportedOncePerContactToBothObjects) {
+  Box("Volume", {0, 0, 0}, {1, 1, 1}, true);
+  auto& mover = Box("Mover", {5, 0, 0}, {1, 1, 1}, false);
+  Frame();
+  EXPECT_TRUE(gReports.empty());
+
+  mover.SetPosition({0.5f, 0, 0});
+  Frame();
+  EXPECT_EQ(gReports, (std::vector<std::string>{"Volume <- Mover", "Mover <- Volume"}));
+  Frame(5);  // still inside: no new report
+  EXPECT_EQ(gReports.size(), 2u);
+
+  mover.SetPosition({5, 0, 0});
+  Frame();
+  mover.SetPosition({0, 0.2f, 0});
+  Frame();
+  EXPECT_EQ(gReports.size(), 4u) << "leaving and entering again begins a new contact";
+}
+
+TEST_F(PhysicsTest, DisabledOrInactiveCollidersReportNothing) {
+  Box("Volume", {0, 0, 0}, {1, 1, 1}, true);
+  auto& off = Box("Off", {0, 0, 0}, {1, 1, 1}, false);
+  off.Get<BoxCollider>()->SetEnabled(false);
+  auto& sleeping = Box("Sleeping", {0, 0, 0}, {1, 1, 1}, false);
+  sleeping.SetActive(false);
+  Frame(2);
+  EXPECT_TRUE(gReports.empty());
+
+  // Switching back on while overlapping begins a contact.
+  off.Get<BoxCollider>()->SetEnabled(true);
+  Frame();
+  EXPECT_EQ(gReports, (std::vector<std::string>{"Volume <- Off", "Off <- Volume"}));
+}
+
+TEST_F(PhysicsTest, DisablingDuringTheReportStopsTheOtherSide) {
+  // A pickup switches the volume's collider off in its handler: the volume's object gets nothing.
+  struct Disabler : plat::Component {
+    void OnTriggerEnter(plat::SceneObject& other) override {
+      other.Get<BoxCollider>()->SetEnabled(false);
+      gReports.push_back("picked " + other.name());
+    }
+    static void Describe(plat::TypeBuilder<Disabler>&) {}
+  };
+  static plat::AutoRegister<Disabler> reg("TestDisabler");
+  auto& player = e.CreateObject("Player");
+  player.Add<SphereCollider>();
+  player.Add<Disabler>();
+  Box("Toy", {0, 0, 0}, {1, 1, 1}, true);
+  Frame(3);
+  EXPECT_EQ(gReports, (std::vector<std::string>{"picked Toy"}));
+}
+
+TEST_F(PhysicsTest, NoContactsBeginAtTimeScaleZero) {
+  Box("Volume", {0, 0, 0}, {1, 1, 1}, true);
+  auto& mover = Box("Mover", {5, 0, 0}, {1, 1, 1}, false);
+  Frame();
+  e.SetTimeScale(0);
+  mover.SetPosition({0, 0, 0});
+  Frame(10);
+  EXPECT_TRUE(gReports.empty());
+  e.SetTimeScale(1);
+  Frame();
+  EXPECT_EQ(gReports.size(), 2u);
+}
+
+TEST_F(PhysicsTest, SphereOverlapHonoursLayersAndIgnoresTriggers) {
+  Box("Ground", {0, -0.5f, 0}, {10, 1, 10}, false, 3);
+  Box("Zone", {0, 5, 0}, {4, 4, 4}, true, 3);
+  Box("Crate", {5, 0.5f, 5}, {1, 1, 1}, false, 4);
+  Frame();
+  struct Case {
+    Vec3 at;
+    float radius;
+    LayerMask mask;
+    bool hit;
+  } cases[] = {
+      {{0, 0.14f, 0}, 0.5f, LayerMask::Of({3}), true},     // ground under the sphere
+      {{0, 0.14f, 0}, 0.5f, LayerMask::Of({4}), false},    // ground not in the mask
+      {{0, 0.14f, 0}, 0.1f, LayerMask::Of({3}), false},    // too small to reach it
+      {{0, 5, 0}, 0.5f, LayerMask::Of({3}), false},        // only a trigger there
+      {{5, 0.5f, 5}, 0.2f, LayerMask::Of({3, 4}), true},   // the crate
+      {{5, 0.5f, 5}, 0.2f, LayerMask{}, false},            // empty mask
+      {{5, 0.5f, 5}, 0.2f, LayerMask{0xFFFFFFFFu}, true},  // every layer
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plat::physics::CheckSphere(c.at, c.radius, c.mask), c.hit)
+        << c.at.x << "," << c.at.y << "," << c.at.z << " r=" << c.radius
+        << " mask=" << c.mask.value;
+  }
+  auto all = plat::physics::OverlapSphere({0, 0, 0}, 100, LayerMask{0xFFFFFFFFu});
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->object().name(), "Ground");
+  // A layer change counts at once.
+  all[1]->object().SetLayer(9);
+  EXPECT_FALSE(plat::physics::CheckSphere({5, 0.5f, 5}, 0.2f, LayerMask::Of({3, 4})));
+}
+
+TEST_F(PhysicsTest, CharacterSlidesAlongWallsAndRestsOnTheFloor) {
+  Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false, 3);
+  Box("Wall", {3, 1, 0}, {1, 2, 40}, false, 3);
+  auto& p = e.CreateObject("Player");
+  auto& cc = p.Add<CharacterController>();
+  cc.center = {0, 1, 0};
+  Frame();
+  // Diagonally into the wall at x = 2.5: x stops at the capsule's radius from it, z goes on.
+  for (int i = 0; i < 120; ++i) {
+    cc.Move(Vec3{1, -0.5f, 1} * 0.05f);
+    e.RunFrame(1.0 / 60);
+  }
+  EXPECT_NEAR(p.position().x, 2.0f, 0.02f);
+  EXPECT_NEAR(p.position().z, 6.0f, 0.02f);
+  EXPECT_NEAR(p.position().y, 0.0f, 0.02f);
+  EXPECT_TRUE(cc.isGrounded);
+
+  // A teleported character is simply where it was put.
+  p.SetPosition({-5, 0, -5});
+  cc.Move({0.1f, 0, 0});
+  EXPECT_NEAR(p.position().x, -4.9f, 1e-4f);
+  EXPECT_NEAR(p.position().z, -5.0f, 1e-4f);
+  EXPECT_FALSE(cc.isGrounded);
+}
+
+TEST_F(PhysicsTest, CharacterPassesThroughTriggersAndReportsThem) {
+  Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false, 3);
+  Box("Toy", {0, 1, 2}, {1, 1, 1}, true);
+  auto& p = e.CreateObject("Player");
+  auto& cc = p.Add<CharacterController>();
+  cc.center = {0, 1, 0};
+  p.Add<TriggerLog>();
+  for (int i = 0; i < 60; ++i) {
+    cc.Move({0, -0.01f, 0.1f});
+    Frame();
+  }
+  EXPECT_NEAR(p.position().z, 6.0f, 1e-3f);
+  EXPECT_EQ(gReports, (std::vector<std::string>{"Toy <- Player", "Player <- Toy"}));
+}
+
+TEST(LayerMaskField, ReadsBitsOrLayerLists) {
+  struct NoContext : plat::LoadContext {
+    void Defer(std::function<bool(plat::LoadContext&, std::string&)>) override {}
+    plat::SceneObject* ResolvePath(std::string_view) override { return nullptr; }
+    bool ResolveTemplate(std::string_view, plat::TemplateRef&, std::string&) override {
+      return false;
+    }
+  } ctx;
+  struct Case {
+    const char* json;
+    bool ok;
+    uint32_t bits;
+  } cases[] = {{"8", true, 8},           {"[3]", true, 8},   {"[0, 31]", true, 0x80000001u},
+               {"[]", true, 0},          {"[32]", false, 0}, {"-1", false, 0},
+               {"\"Ground\"", false, 0}, {"1.5", false, 0}};
+  for (const Case& c : cases) {
+    plat::Value v;
+    std::string error;
+    ASSERT_TRUE(plat::Value::FromJson(c.json, v, error)) << c.json;
+    LayerMask m;
+    EXPECT_EQ(plat::FieldTraits<LayerMask>::Read(v, m, ctx, error), c.ok) << c.json;
+    if (c.ok) {
+      EXPECT_EQ(m.value, c.bits) << c.json;
+    }
+  }
+}
+
+}  // namespace
