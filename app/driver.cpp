@@ -538,10 +538,11 @@ class Runner {
     } else if (what == "log" || what == "no-log") {
       Need(t, 3);
       const auto& lines = plat::log::Captured();
-      for (size_t i = logCursor_; i < lines.size(); ++i)
+      size_t base = plat::log::CapturedBefore();
+      for (size_t i = logCursor_ > base ? logCursor_ - base : 0; i < lines.size(); ++i)
         if (lines[i].text == t[2]) {
           if (what == "no-log") Fail("expected no log line \"" + t[2] + "\", found one");
-          logCursor_ = i + 1;
+          logCursor_ = base + i + 1;
           return;
         }
       if (what == "log") {
@@ -551,7 +552,7 @@ class Runner {
         Fail("expected log line \"" + t[2] +
              "\", found none since the last log expectation; last lines:" + recent);
       }
-      logCursor_ = lines.size();
+      logCursor_ = base + lines.size();
     } else {
       Bad("unknown expectation " + what);
     }
@@ -564,20 +565,22 @@ class Runner {
   void JournalExpect(const char* channel, size_t& cursor, bool want, const std::string& name,
                      const std::vector<std::string>& args, const std::string& line) {
     const auto& entries = plat::journal::Entries(channel);
+    size_t base = plat::journal::EntriesBefore(channel);
+    size_t from = cursor > base ? cursor - base : 0;
     std::string wanted = name;
     for (const auto& a : args) wanted += "\x1f" + a;
-    for (size_t i = cursor; i < entries.size(); ++i) {
+    for (size_t i = from; i < entries.size(); ++i) {
       bool match = args.empty() ? (entries[i] == name || entries[i].rfind(name + "\x1f", 0) == 0)
                                 : entries[i] == wanted;
       if (match) {
         if (!want) Fail("expected no " + std::string(channel) + " " + name + ", found one");
-        cursor = i + 1;
+        cursor = base + i + 1;
         return;
       }
     }
     if (want) {
       std::string seen;
-      for (size_t i = cursor; i < entries.size(); ++i) {
+      for (size_t i = from; i < entries.size(); ++i) {
         std::string e = entries[i];
         for (char& ch : e)
           if (ch == '\x1f') ch = ' ';
@@ -585,7 +588,7 @@ class Runner {
       }
       Fail(line + ": found " + (seen.empty() ? "none" : seen));
     }
-    cursor = entries.size();
+    cursor = base + entries.size();
   }
 
   Value Dump(SceneObject& o) {

@@ -1,6 +1,10 @@
 #include "platform/core/engine.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
@@ -609,9 +613,11 @@ std::optional<std::string> Engine::TakeLoadError() {
 Store& Engine::store() {
   if (!store_) {
     // No store was configured (unit tests): a private one in a fresh temporary folder.
+    static std::atomic<unsigned> counter{0};
     auto dir = std::filesystem::temp_directory_path() /
-               ("toyhunt-store-" + std::to_string(reinterpret_cast<uintptr_t>(this)) + "-" +
-                std::to_string(std::rand()));
+               ("toyhunt-store-" + std::to_string(::getpid()) + "-" +
+                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+                std::to_string(counter++));
     store_ = Store::Open(dir);
   }
   return *store_;

@@ -198,7 +198,8 @@ class Engine {
   };
 
   bool Usable(const Component* c, bool includeInactive) const {
-    return !c->destroyPending_ && (includeInactive || c->object().activeInHierarchy());
+    return !c->destroyPending_ && !c->object().DestroyPending() &&
+           (includeInactive || c->object().activeInHierarchy());
   }
   void RebuildOrder();
   void CollectOrder(SceneObject& object, std::vector<Component*>& out);

@@ -9,7 +9,9 @@
 namespace plat::journal {
 
 void Record(std::string_view channel, std::string entry);
+// The most recent entries of a channel; EntriesBefore counts those dropped from its front.
 const std::vector<std::string>& Entries(std::string_view channel);
+size_t EntriesBefore(std::string_view channel);
 void Clear();
 
 }  // namespace plat::journal

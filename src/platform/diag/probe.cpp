@@ -83,6 +83,11 @@ void Probe::Describe(TypeBuilder<Probe>& t) {
   t.op(&Probe::SpawnChild, "SpawnChild");
 }
 
+namespace {
+AutoRegister<Probe> registered("Probe");
+}  // namespace
+
+// Registration happens at start-up; kept for callers that ask for it explicitly.
 void RegisterTypes() { TypeRegistry::Global().Register<Probe>("Probe"); }
 
 }  // namespace plat::diag

@@ -11,7 +11,10 @@ struct LogState {
   bool enabled = true;
   bool toStderr = true;
   std::vector<Line> captured;
+  size_t dropped = 0;
 };
+
+constexpr size_t kCaptureLimit = 100000;
 
 LogState& State() {
   static LogState state;
@@ -21,6 +24,10 @@ LogState& State() {
 void Write(Level level, std::string_view text, bool force = false) {
   LogState& s = State();
   std::lock_guard lock(s.mutex);
+  if (s.captured.size() >= kCaptureLimit) {
+    s.captured.erase(s.captured.begin(), s.captured.begin() + kCaptureLimit / 2);
+    s.dropped += kCaptureLimit / 2;
+  }
   s.captured.push_back(Line{level, std::string(text)});
   if ((s.enabled || force) && s.toStderr) {
     std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "error: " : "", static_cast<int>(text.size()),
@@ -45,9 +52,11 @@ bool Enabled() {
 }
 
 const std::vector<Line>& Captured() { return State().captured; }
+size_t CapturedBefore() { return State().dropped; }
 
 void ClearCapture() {
   std::lock_guard lock(State().mutex);
+  State().dropped += State().captured.size();
   State().captured.clear();
 }
 

@@ -25,8 +25,10 @@ void EngineError(std::string_view text);
 void SetEnabled(bool enabled);
 bool Enabled();
 
-// Every line written since start or since the last ClearCapture, printed or not.
+// Every line written since start or since the last ClearCapture, printed or not. A long run keeps
+// the most recent lines only: CapturedBefore() counts the lines dropped from the front.
 const std::vector<Line>& Captured();
+size_t CapturedBefore();
 void ClearCapture();
 
 // Where printed lines go; stderr by default. Tests may silence printing altogether.

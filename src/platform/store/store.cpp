@@ -73,6 +73,21 @@ bool IsTransient(int rc) {
   }
 }
 
+// SQLite's own busy handler sleeps 1 ms and more between tries, but the usual holder of the
+// lock, the checkpoint thread, keeps it for far less; poll finely before backing off.
+int BusyWait(void*, int attempt) {
+  constexpr int kFineAttempts = 200;  // about 15 ms of short sleeps
+  if (attempt < kFineAttempts) {
+    std::this_thread::sleep_for(std::chrono::microseconds(20));
+    return 1;
+  }
+  if (attempt < kFineAttempts + kBusyTimeoutMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return 1;
+  }
+  return 0;
+}
+
 OpenResult Failed(sqlite3* db, int rc) {
   return {IsTransient(rc) ? Outcome::kTransient : Outcome::kUnusable,
           db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
@@ -95,7 +110,9 @@ int QueryText(sqlite3* db, const char* sql, std::string* out) {
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+int Exec(sqlite3* db, const char* sql) {
+  return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
 
 int Prepare(sqlite3* db, const char* sql, StmtPtr* out) {
   sqlite3_stmt* raw = nullptr;
@@ -128,8 +145,9 @@ OpenResult PrepareStore(Connection& c) {
 OpenResult OpenFile(const fs::path& file, Connection& c) {
   c = Connection{};
   sqlite3* raw = nullptr;
-  int rc = sqlite3_open_v2(file.c_str(), &raw,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  int rc =
+      sqlite3_open_v2(file.c_str(), &raw,
+                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   c.db.reset(raw);
   OpenResult result;
   if (rc != SQLITE_OK) {
@@ -137,7 +155,7 @@ OpenResult OpenFile(const fs::path& file, Connection& c) {
     c = Connection{};
     return result;
   }
-  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  sqlite3_busy_handler(raw, BusyWait, nullptr);
   // Until the file has proved usable, closing must not checkpoint: that would write into a
   // damaged file and delete its -wal, which may hold the newest data.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
@@ -172,8 +190,8 @@ OpenResult OpenFile(const fs::path& file, Connection& c) {
 OpenResult OpenMemory(Connection& c) {
   c = Connection{};
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   c.db.reset(raw);
   OpenResult result = rc == SQLITE_OK ? PrepareStore(c) : Failed(raw, rc);
   if (result.outcome != Outcome::kOk) c = Connection{};
@@ -258,9 +276,11 @@ class Checkpointer {
       // A connection that has not read the database yet has not opened the WAL, and its
       // checkpoint silently does nothing.
       int rc = Exec(db_.get(), "PRAGMA schema_version");
+      int walFrames = 0;
+      int copiedFrames = 0;
       if (rc == SQLITE_OK) {
-        rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr,
-                                       nullptr);
+        rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames,
+                                       &copiedFrames);
       }
       // BUSY means another checkpoint is already running; the next round catches up. Only the
       // first of a run of failures is logged, since this retries every second.
@@ -271,8 +291,20 @@ class Checkpointer {
       failing = rc != SQLITE_OK && rc != SQLITE_BUSY;
       if (!failing && writes_.load(std::memory_order_relaxed) != writes) {
         interval = kCatchUpInterval;
+      } else if (!failing && walFrames > 0 && copiedFrames == walFrames) {
+        RestartWal();
       }
       lock.lock();
+    }
+  }
+
+  // With every frame copied, the next write starts the WAL over and fsyncs its new header. The
+  // smallest write there is (user_version rewritten unchanged) puts that fsync on this thread
+  // instead of on a game write. If it fails, the game's next write simply does the restart.
+  void RestartWal() {
+    std::string version;
+    if (QueryText(db_.get(), "PRAGMA user_version", &version) == SQLITE_OK && !version.empty()) {
+      Exec(db_.get(), ("PRAGMA user_version = " + version).c_str());
     }
   }
 
@@ -289,14 +321,17 @@ class Checkpointer {
 // slower per write but the WAL stays bounded.
 std::unique_ptr<Checkpointer> StartCheckpointer(const fs::path& file, Connection& c) {
   sqlite3* raw = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                                 nullptr);
+  const int rc =
+      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   DbPtr db(raw);
   std::string problem;
   if (rc != SQLITE_OK) {
     problem = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
   } else {
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // Its own writes (see RestartWal) must not fsync on commit nor checkpoint on their own.
+    Exec(raw, "PRAGMA synchronous=NORMAL");
+    Exec(raw, "PRAGMA wal_autocheckpoint=0");
     try {
       return std::make_unique<Checkpointer>(std::move(db));
     } catch (const std::system_error& e) {
@@ -359,7 +394,8 @@ Store::Entry ReadEntry(sqlite3_stmt* stmt) {
 
 struct Store::Impl {
   fs::path file;
-  std::mutex mutex;  // one statement at a time on the connection; the driver may call from its thread
+  std::mutex
+      mutex;  // one statement at a time on the connection; the driver may call from its thread
   Connection conn;
   std::unique_ptr<Checkpointer> checkpointer;  // last: stopped before the connection closes
 
@@ -397,8 +433,7 @@ std::unique_ptr<Store> Store::Open(const fs::path& dir) {
   } else if (OpenResult first = OpenFile(impl->file, conn); first.outcome == Outcome::kUnusable) {
     std::string moveError;
     if (std::optional<fs::path> moved = MoveAside(impl->file, &moveError)) {
-      problem = "could not use " + file + " (" + first.reason + "); moved it to " +
-                moved->string();
+      problem = "could not use " + file + " (" + first.reason + "); moved it to " + moved->string();
       if (OpenResult fresh = OpenFile(impl->file, conn); fresh.outcome == Outcome::kOk) {
         problem += " and started a fresh store";
       } else {
@@ -425,7 +460,9 @@ std::unique_ptr<Store> Store::Open(const fs::path& dir) {
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
 
-bool Store::Has(std::string_view key) { return Find(key).has_value(); }
+bool Store::Has(std::string_view key) {
+  return Find(key).has_value();
+}
 
 int32_t Store::GetInt(std::string_view key, int32_t fallback) {
   const std::optional<Entry> entry = Find(key);
@@ -504,6 +541,8 @@ std::optional<Store::Entry> Store::Find(std::string_view key) {
   return std::nullopt;
 }
 
-const fs::path& Store::File() const { return impl_->file; }
+const fs::path& Store::File() const {
+  return impl_->file;
+}
 
 }  // namespace plat

@@ -203,6 +203,15 @@ void Tap(SceneObject& object) {
   if (SceneObject* o = ref.get()) Notify(*o, Pointer::Click);
 }
 
+namespace {
+AutoRegister<RectTransform> registerRect("RectTransform");
+AutoRegister<Text> registerText("Text");
+AutoRegister<Image> registerImage("Image");
+AutoRegister<Button> registerButton("Button");
+AutoRegister<Slider> registerSlider("Slider");
+}  // namespace
+
+// Registration happens at start-up; kept for callers that ask for it explicitly.
 void RegisterTypes() {
   auto& r = TypeRegistry::Global();
   r.Register<RectTransform>("RectTransform");
