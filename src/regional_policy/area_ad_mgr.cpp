@@ -53,7 +53,9 @@ plat::Routine AreaAdMgr::CityRequestRoutine() {
   options.caBundle = plat::settings::Get("geo.ca_bundle");
   options.timeoutSeconds = std::max(1, plat::settings::GetInt("geo.timeout_seconds", 15));
   std::shared_ptr<plat::web::Request> request = plat::web::Get(endpoint + "/getIp", options);
-  co_await plat::WaitUntil([request] { return request->done(); });
+  // The wait holds a plain pointer: the routine's own reference keeps the request alive.
+  plat::web::Request* pending = request.get();
+  co_await plat::WaitUntil([pending] { return pending->done(); });
 
   if (!request->error().empty()) {
     plat::log::Error("Failed to get city address: " + request->error());
