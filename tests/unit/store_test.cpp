@@ -142,8 +142,8 @@ TEST_F(StoreTest, ValuesRoundTripWithTheirTypeAndSurviveReopen) {
 
 TEST_F(StoreTest, SettersReplaceValuesOfEitherType) {
   auto store = Open();
-  const std::vector<Value> sequence = {std::string("x"), 3,        4, std::string("7"),
-                                       std::string(""),  INT32_MIN};
+  const std::vector<Value> sequence = {std::string("x"), 3, 4, std::string("7"), std::string(""),
+                                       INT32_MIN};
   for (const Value& value : sequence) {
     Set(*store, "slot", value);
     ExpectHolds(*store, "slot", value);
@@ -285,8 +285,7 @@ TEST_F(StoreTest, DirectoryThatCannotBeCreatedFallsBackToMemory) {
 std::string MakeRealDatabase(const fs::path& dir) {
   {
     auto store = Store::Open(dir);
-    for (int i = 0; i < 3000; ++i)
-      store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 3000; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'v'));
   }
   EXPECT_FALSE(fs::exists(dir / "store.db-wal")) << "closing should fold the WAL into the file";
   return ReadBytes(dir / "store.db");
@@ -358,8 +357,7 @@ TEST_F(StoreTest, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
     const bool isDirectory = fs::is_directory(file);
     const std::string oldBytes = isDirectory ? "" : ReadBytes(file);
     std::vector<std::string> oldSidecars;
-    for (const std::string& suffix : sidecars)
-      oldSidecars.push_back(ReadBytes(file.string() + suffix));
+    for (const std::string& suffix : sidecars) oldSidecars.push_back(ReadBytes(file.string() + suffix));
     plat::log::ClearCapture();
 
     auto store = Open();
