@@ -229,7 +229,10 @@ bool ReadRecord(const TypeInfo& info, void* owner, const Value& v, LoadContext& 
   if (!v.IsObject()) return e = ExpectedError("object", v), false;
   for (const auto& [key, value] : v.AsObject()) {
     const FieldInfo* f = info.FindField(key);
-    if (!f || !f->read) return e = "unknown field \"" + key + "\"", false;
+    if (!f || !f->read) {
+      if (ctx.IgnoresUnknownFields()) continue;
+      return e = "unknown field \"" + key + "\"", false;
+    }
     if (!f->read(owner, value, ctx, e)) return e = key + ": " + e, false;
   }
   return true;

@@ -50,6 +50,8 @@ class LoadContext {
   // deferred steps. nullptr when absent.
   virtual SceneObject* ResolvePath(std::string_view path) = 0;
   virtual bool ResolveTemplate(std::string_view name, TemplateRef& out, std::string& error) = 0;
+  // Scene data names only known fields; documents from outside (web answers) may carry more.
+  virtual bool IgnoresUnknownFields() const { return false; }
 };
 
 // Path of an object from its scene root, "/A/B/C", for dumps.
