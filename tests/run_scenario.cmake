@@ -1,5 +1,6 @@
 # Runs one scenario script through the driver with a fresh data folder. Options after "# args:" on
 # the script's first line are passed to the driver; @FIXTURES@ names tests/fixtures.
+cmake_policy(SET CMP0053 NEW)  # else "@FIXTURES@" below is itself replaced as a variable
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(STRINGS ${SCRIPT} first_line LIMIT_COUNT 1)

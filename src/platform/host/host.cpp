@@ -14,7 +14,11 @@ struct Message {
 
 std::mutex gQueueMutex;
 std::vector<Message> gQueue;
-std::set<std::string, std::less<>> gCallbacks;
+// Filled from other files' static initialisers, so built on first use.
+std::set<std::string, std::less<>>& Callbacks() {
+  static std::set<std::string, std::less<>> callbacks;
+  return callbacks;
+}
 std::unique_ptr<Backend> gBackend;
 
 class NoneBackend : public Backend {
@@ -79,8 +83,8 @@ void Post(std::string objectName, std::string method, std::string value) {
   gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value)});
 }
 
-void RegisterCallback(std::string method) { gCallbacks.insert(std::move(method)); }
-bool IsCallback(std::string_view method) { return gCallbacks.find(method) != gCallbacks.end(); }
+void RegisterCallback(std::string method) { Callbacks().insert(std::move(method)); }
+bool IsCallback(std::string_view method) { return Callbacks().find(method) != Callbacks().end(); }
 
 void HostSystem::BeginFrame() {
   if (gBackend) gBackend->Update(engine().deltaTime());
