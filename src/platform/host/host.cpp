@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/core/journal.h"
+#include "platform/host/backends.h"
 #include "platform/log/log.h"
 
 namespace plat::host {
@@ -55,6 +56,8 @@ SceneObject* FindActiveByName(std::string_view name) {
 std::unique_ptr<Backend> MakeBackend(std::string_view name) {
   if (name == "none") return std::make_unique<NoneBackend>();
   if (name == "record") return std::make_unique<RecordBackend>();
+  if (name == "dev") return MakeDevBackend();
+  if (name == "jni") return MakeJniBackend();
   return nullptr;
 }
 
