@@ -200,6 +200,30 @@ bool StartDesktopVm(std::string& error) {
   }
   return true;
 }
+
+// A desktop run has no activity: put the stand-in host (setting host.jni.activity, a class with a
+// no-argument constructor; empty for none) in the player's field.
+void InstallDesktopActivity(JNIEnv* env) {
+  std::string name = settings::Get("host.jni.activity", "com/toyhunt/standin/StandInHost");
+  if (name.empty()) return;
+  for (char& c : name)
+    if (c == '.') c = '/';
+  jfieldID field = env->GetStaticFieldID(gPlayerClass, kActivityField, kActivityType);
+  if (Failed(env) || !field) return;
+  LocalRef current(env, env->GetStaticObjectField(gPlayerClass, field));
+  if (Failed(env) || current) return;
+  LocalRef cls(env, env->FindClass(name.c_str()));
+  if (Failed(env) || !cls) {
+    log::EngineError("jni host: no activity class " + name + " on the class path");
+    return;
+  }
+  jmethodID ctor = env->GetMethodID(static_cast<jclass>(cls.get()), "<init>", "()V");
+  if (Failed(env) || !ctor) return;
+  LocalRef activity(env, env->NewObject(static_cast<jclass>(cls.get()), ctor));
+  if (Failed(env) || !activity) return;
+  env->SetStaticObjectField(gPlayerClass, field, activity.get());
+  Failed(env);
+}
 #endif
 
 class JniBackend : public Backend {
@@ -263,6 +287,9 @@ std::unique_ptr<Backend> MakeJniBackend() {
     log::EngineError(std::string("jni host: the player class ") + kPlayerClass + " cannot be used");
     return nullptr;
   }
+#ifndef __ANDROID__
+  InstallDesktopActivity(env);
+#endif
   return std::make_unique<JniBackend>();
 }
 
