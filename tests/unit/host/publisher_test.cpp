@@ -1,9 +1,12 @@
 // Scene helpers and the publisher singletons, checked on hand-built object trees.
 #include <gtest/gtest.h>
 
+#include "host/ad_buttons.h"
 #include "host/adss.h"
 #include "host/host_switches.h"
+#include "platform/core/assets.h"
 #include "platform/core/clock.h"
+#include "platform/core/journal.h"
 #include "platform/core/engine.h"
 #include "platform/host/host.h"
 #include "platform/ui/widgets.h"
@@ -155,4 +158,47 @@ TEST_F(Publisher, HostCallbacksAreRegistered) {
   for (const char* m : {"RVCallBack", "setEmail", "setZhuXiao", "setMoreGame", "setPolicy", "unitySetUnityEvent"})
     EXPECT_TRUE(plat::host::IsCallback(m)) << m;
   EXPECT_FALSE(plat::host::IsCallback("SetEmail"));
+}
+
+TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
+  plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
+  plat::host::SetBackend(plat::host::MakeBackend("record"));
+  e.AddSystem(std::make_unique<plat::host::HostSystem>());
+  plat::BuildList list;
+  std::string error;
+  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", list, error)) << error;
+  e.SetBuildList(list);
+  ASSERT_TRUE(e.LoadSceneNow("services"));
+  auto* holder = e.FindFirst<game::ShowJlVideo>();
+  ASSERT_NE(holder, nullptr);
+  plat::SceneObject* menu = e.Instantiate(holder->VideoImg, {}, {}, nullptr);
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < 3; ++i) e.RunFrame(1.0 / 60);
+
+  auto* modes = GameUtil::FindDeep<game::ShowJlVideo>(menu, "模式选择");
+  ASSERT_NE(modes, nullptr);
+  ASSERT_EQ(modes->objs.size(), 6u);
+  for (const char* name : {"按钮_挑战关卡", "按钮_双人模式", "按钮_沙盒后院", "按钮_沙盒前院",
+                           "按钮_关卡_病毒式扩散", "按钮_关卡_蘑菇派对"})
+    EXPECT_NE(GameUtil::FindDeep(menu, name), nullptr) << name;
+  EXPECT_NE(GameUtil::FindDeep(GameUtil::FindDeep(menu, "按钮_沙盒后院"), "VideoBadge"), nullptr);
+  EXPECT_NE(GameUtil::FindDeep<game::VideoBtn>(menu, "VideoButton"), nullptr);
+  // The download prompt hid itself; its tap button is where AddCount looks for it.
+  plat::SceneObject* prompt = GameUtil::FindDeep(menu, "下载提示");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_FALSE(prompt->activeSelf());
+  EXPECT_NE(GameUtil::FindDeep<plat::Button>(prompt, "点击"), nullptr);
+
+  auto hostCalls = [] {
+    std::string all;
+    for (const auto& entry : plat::journal::Entries("host")) all += entry.substr(0, entry.find('\x1f')) + " ";
+    return all;
+  };
+  EXPECT_NE(hostCalls().find("SetUnityEvent"), std::string::npos);
+  EXPECT_EQ(hostCalls().find("SetEmail"), std::string::npos);
+  // Opening the settings panel registers its five switches.
+  GameUtil::FindDeep(menu, "设置面板")->SetActive(true);
+  for (const char* m : {"SetEmail", "SetGameName", "SetZhuXiao", "SetMoreGame", "SetPolicy"})
+    EXPECT_NE(hostCalls().find(m), std::string::npos) << m;
+  plat::host::SetBackend(nullptr);
 }
