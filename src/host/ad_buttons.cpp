@@ -36,11 +36,21 @@ void ShowAD::OnEnabled() {
   if (isEnableShow) ADSS::Ins()->ShowCustomAd();
 }
 
-void ShowAD::ShowCustomAd() { ADSS::Ins()->ShowCustomAd(); }
-void ShowAD::ShowYS() { ADSS::Ins()->ShowCustomAd(); }
-void ShowAD::ShowBaoXiang() { GameUtil::ShowCustomAdThen({}, &object()); }
-void ShowAD::StartGame() { ADSS::Ins()->StartGame(); }
-void ShowAD::CleanPackageData() { ADSS::Ins()->CleanPackageData(); }
+void ShowAD::ShowCustomAd() {
+  ADSS::Ins()->ShowCustomAd();
+}
+void ShowAD::ShowYS() {
+  ADSS::Ins()->ShowCustomAd();
+}
+void ShowAD::ShowBaoXiang() {
+  GameUtil::ShowCustomAdThen({}, &object());
+}
+void ShowAD::StartGame() {
+  ADSS::Ins()->StartGame();
+}
+void ShowAD::CleanPackageData() {
+  ADSS::Ins()->CleanPackageData();
+}
 
 void ShowAD::Show_JL() {
   ADSS::Ins()->rewardCallback = [] {};
@@ -55,7 +65,9 @@ void ShowAD::首页() {
 
 void ShowAD::AddToDesk() {}
 
-void ShowAD::GoToLoading() { plat::engine().LoadScene("Loading 1"); }
+void ShowAD::GoToLoading() {
+  plat::engine().LoadScene("Loading 1");
+}
 
 void ShowAD::Describe(plat::TypeBuilder<ShowAD>& t) {
   t.field(&ShowAD::isEnableShow, "isEnableShow");
@@ -77,7 +89,8 @@ void ShowAD::Describe(plat::TypeBuilder<ShowAD>& t) {
 void ShowJlVideo::OnCreated() {
   plat::Store& store = plat::engine().store();
   for (const auto& ref : objs)
-    if (plat::Button* b = ref.get()) Tint(*b, store.GetInt(b->object().name(), 0) != 0 ? kUnlocked : kLocked);
+    if (plat::Button* b = ref.get())
+      Tint(*b, store.GetInt(b->object().name(), 0) != 0 ? kUnlocked : kLocked);
 }
 
 void ShowJlVideo::OnFirstRun() {
@@ -142,7 +155,9 @@ void ShowJlVideo::Describe(plat::TypeBuilder<ShowJlVideo>& t) {
 
 // ---- VideoBtn -------------------------------------------------------------------------------
 
-void VideoBtn::OnFirstRun() { Refresh(); }
+void VideoBtn::OnFirstRun() {
+  Refresh();
+}
 
 void VideoBtn::Refresh() {
   plat::SceneObject* item = object().parent();
@@ -188,7 +203,9 @@ void showYSAd::OnFirstRun() {
   }
 }
 
-void showYSAd::Describe(plat::TypeBuilder<showYSAd>& t) { t.field(&showYSAd::objs, "objs"); }
+void showYSAd::Describe(plat::TypeBuilder<showYSAd>& t) {
+  t.field(&showYSAd::objs, "objs");
+}
 
 static plat::AutoRegister<ShowAD> r1("ShowAD");
 static plat::AutoRegister<ShowJlVideo> r2("ShowJlVideo");

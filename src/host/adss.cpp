@@ -6,22 +6,40 @@
 
 namespace game {
 
-ADSS* ADSS::Ins() { return GameUtil::FindOrCreateSingleton<ADSS>(); }
+ADSS* ADSS::Ins() {
+  return GameUtil::FindOrCreateSingleton<ADSS>();
+}
 
-void ADSS::CallHost(const std::string& methodName) { plat::host::Call(methodName); }
+void ADSS::CallHost(const std::string& methodName) {
+  plat::host::Call(methodName);
+}
 
 void ADSS::RegisterHostSwitch(const std::string& hostMethod, const std::string& objectName,
                               const std::string& callbackMethod, const std::string& value) {
   plat::host::Call(hostMethod, objectName, callbackMethod, value);
 }
 
-void ADSS::StartGame() { CallHost("StartGame"); }
-void ADSS::ShowAD_JL() { CallHost("ShowAD_JL"); }
-void ADSS::ShowRewardVideoAd() { ShowAD_JL(); }
-void ADSS::ShowAD_Panel() { CallHost("ShowAD_Panel"); }
-void ADSS::CleanPackageData() { CallHost("CleanPackageData"); }
-void ADSS::GameExit() { CallHost("GameExit"); }
-void ADSS::ShowCustomAd() { CallHost("ShowAD_YS"); }
+void ADSS::StartGame() {
+  CallHost("StartGame");
+}
+void ADSS::ShowAD_JL() {
+  CallHost("ShowAD_JL");
+}
+void ADSS::ShowRewardVideoAd() {
+  ShowAD_JL();
+}
+void ADSS::ShowAD_Panel() {
+  CallHost("ShowAD_Panel");
+}
+void ADSS::CleanPackageData() {
+  CallHost("CleanPackageData");
+}
+void ADSS::GameExit() {
+  CallHost("GameExit");
+}
+void ADSS::ShowCustomAd() {
+  CallHost("ShowAD_YS");
+}
 
 // Scheduled on the bridge, which outlives the panel that asks for it.
 void ADSS::InvokeYS() {
@@ -35,7 +53,8 @@ void ADSS::RVCallBack() {
 }
 
 void ADSS::Describe(plat::TypeBuilder<ADSS>& t) {
-  t.property("rewardCallbackSet", [](const ADSS& a) { return static_cast<bool>(a.rewardCallback); });
+  t.property("rewardCallbackSet",
+             [](const ADSS& a) { return static_cast<bool>(a.rewardCallback); });
   t.op(&ADSS::StartGame, "StartGame");
   t.op(&ADSS::ShowAD_JL, "ShowAD_JL");
   t.op(&ADSS::ShowRewardVideoAd, "ShowRewardVideoAd");

@@ -6,7 +6,9 @@
 
 namespace game {
 
-void VivoXiaZaiDianJi::OnFirstRun() { object().SetActive(false); }
+void VivoXiaZaiDianJi::OnFirstRun() {
+  object().SetActive(false);
+}
 
 void VivoXiaZaiDianJi::OnFrame() {
   if (plat::Slider* bar = m_slider.get())

@@ -66,7 +66,9 @@ void EmailManager::Describe(plat::TypeBuilder<EmailManager>& t) {
 
 // ---- GameName -------------------------------------------------------------------------------
 
-void GameName::OnEnabled() { Register(*this, "SetGameName", "setEmail", TestValue); }
+void GameName::OnEnabled() {
+  Register(*this, "SetGameName", "setEmail", TestValue);
+}
 
 void GameName::setEmail(std::string value) {
   if (value == "-1") return Hide(*this);
@@ -96,7 +98,9 @@ void HWZhuXiao::setZhuXiao(std::string value) {
   if (value == "-1") Hide(*this);
 }
 
-void HWZhuXiao::EditorReset() { plat::log::Info("HWZhuXiao已就绪"); }
+void HWZhuXiao::EditorReset() {
+  plat::log::Info("HWZhuXiao已就绪");
+}
 
 void HWZhuXiao::Describe(plat::TypeBuilder<HWZhuXiao>& t) {
   t.field(&HWZhuXiao::TestValue, "TestValue");
@@ -114,7 +118,9 @@ void MoreGameManager::setMoreGame(std::string value) {
   if (value == "-1") Hide(*this);
 }
 
-void MoreGameManager::EditorReset() { plat::log::Info("更多精彩检测器已就绪"); }
+void MoreGameManager::EditorReset() {
+  plat::log::Info("更多精彩检测器已就绪");
+}
 
 void MoreGameManager::Describe(plat::TypeBuilder<MoreGameManager>& t) {
   t.field(&MoreGameManager::TestValue, "TestValue");
@@ -132,7 +138,9 @@ void PolicyManager::setPolicy(std::string value) {
   if (value == "-1") Hide(*this);
 }
 
-void PolicyManager::EditorReset() { plat::log::Info("隐私政策检测器已就绪"); }
+void PolicyManager::EditorReset() {
+  plat::log::Info("隐私政策检测器已就绪");
+}
 
 void PolicyManager::Describe(plat::TypeBuilder<PolicyManager>& t) {
   t.field(&PolicyManager::TestValue, "TestValue");
@@ -145,9 +153,13 @@ void PolicyManager::Describe(plat::TypeBuilder<PolicyManager>& t) {
 
 int32_t EventByAndMgr::curIndex = 0;
 
-EventByAndMgr* EventByAndMgr::Ins() { return GameUtil::FindOrCreateSingleton<EventByAndMgr>(); }
+EventByAndMgr* EventByAndMgr::Ins() {
+  return GameUtil::FindOrCreateSingleton<EventByAndMgr>();
+}
 
-void EventByAndMgr::OnEnabled() { Refresh(); }
+void EventByAndMgr::OnEnabled() {
+  Refresh();
+}
 
 void EventByAndMgr::Refresh() {
   plat::log::Info(TypeName() + "刷新");
@@ -165,7 +177,9 @@ void EventByAndMgr::unitySetUnityEvent(std::string value) {
     if (EventByAnd* e = ref.get()) e->UEInveke();
 }
 
-void EventByAndMgr::EditorReset() { plat::log::Info(TypeName() + "已就绪"); }
+void EventByAndMgr::EditorReset() {
+  plat::log::Info(TypeName() + "已就绪");
+}
 
 void EventByAndMgr::Describe(plat::TypeBuilder<EventByAndMgr>& t) {
   t.field(&EventByAndMgr::TestValue, "TestValue");
@@ -189,8 +203,8 @@ void EventByAnd::UEInveke() {
 // Calendar values compared as they stand on the device, with no zone conversion.
 bool EventByAnd::canShowAd() {
   plat::clock::DateTime now = plat::clock::NowLocal();
-  return std::tie(now.year, now.month, now.day, now.hour, now.minute, now.second,
-                  now.millisecond) > std::make_tuple(2024, 10, 25, 18, 0, 0, 0);
+  return std::tie(now.year, now.month, now.day, now.hour, now.minute, now.second, now.millisecond) >
+         std::make_tuple(2024, 10, 25, 18, 0, 0, 0);
 }
 
 void EventByAnd::Describe(plat::TypeBuilder<EventByAnd>& t) {

@@ -17,7 +17,9 @@ void BtnPoint::OnPointerEnter() {
   if (WasPressedThisFrame) isOnPress = true;
 }
 
-void BtnPoint::OnPointerExit() { WasPressedThisFrame = false; }
+void BtnPoint::OnPointerExit() {
+  WasPressedThisFrame = false;
+}
 
 void BtnPoint::Describe(plat::TypeBuilder<BtnPoint>& t) {
   t.field(&BtnPoint::isOnPress, "isOnPress");

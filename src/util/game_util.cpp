@@ -12,7 +12,8 @@ plat::SceneObject* GameUtil::FindDeep(plat::SceneObject* root, std::string_view 
   return nullptr;
 }
 
-void GameUtil::ShowCustomAdThen(const std::function<void()>& action, plat::SceneObject* /*target*/) {
+void GameUtil::ShowCustomAdThen(const std::function<void()>& action,
+                                plat::SceneObject* /*target*/) {
   ADSS::Ins()->ShowCustomAd();
   if (action) action();
 }

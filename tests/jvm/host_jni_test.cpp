@@ -52,8 +52,8 @@ class JniHost : public ::testing::Test {
     ASSERT_FALSE(env->ExceptionCheck());
   }
   std::string TakeCalls() {
-    auto s = static_cast<jstring>(
-        env->CallStaticObjectMethod(host, env->GetStaticMethodID(host, "takeCalls", "()Ljava/lang/String;")));
+    auto s = static_cast<jstring>(env->CallStaticObjectMethod(
+        host, env->GetStaticMethodID(host, "takeCalls", "()Ljava/lang/String;")));
     const char* c = env->GetStringUTFChars(s, nullptr);
     std::string out = c;
     env->ReleaseStringUTFChars(s, c);
@@ -61,9 +61,10 @@ class JniHost : public ::testing::Test {
     return out;
   }
   void SendFromJavaThread(const std::string& o, const std::string& m, const std::string& v) {
-    jmethodID id = env->GetStaticMethodID(host, "sendFromThread",
-                                          "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
-    jstring jo = env->NewStringUTF(o.c_str()), jm = env->NewStringUTF(m.c_str()), jv = env->NewStringUTF(v.c_str());
+    jmethodID id = env->GetStaticMethodID(
+        host, "sendFromThread", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    jstring jo = env->NewStringUTF(o.c_str()), jm = env->NewStringUTF(m.c_str()),
+            jv = env->NewStringUTF(v.c_str());
     env->CallStaticVoidMethod(host, id, jo, jm, jv);
     env->DeleteLocalRef(jo);
     env->DeleteLocalRef(jm);
@@ -90,14 +91,16 @@ TEST_F(JniHost, CallsReachTheJavaHostByName) {
 TEST_F(JniHost, FailedCallsAreDroppedAndTheNextStillWorks) {
   plat::host::Call("NoSuchMethod");
   EXPECT_FALSE(env->ExceptionCheck());
-  plat::host::Call("SetEmail");  // exists only with three strings
+  plat::host::Call("SetEmail");                 // exists only with three strings
   plat::host::Call("MoreGame", "a", "b", "c");  // exists only without arguments
   plat::host::Call("");
   plat::host::Call("Broken");  // throws inside Java
   EXPECT_FALSE(env->ExceptionCheck());
   plat::host::Call("SetZhuXiao", std::string("bad\xff\xfe utf-8"), "setZhuXiao", "-1");
   plat::host::Call("Policy");
-  EXPECT_EQ(TakeCalls(), "Broken\nSetZhuXiao\x1f" "bad\uFFFD\uFFFD utf-8\x1fsetZhuXiao\x1f-1\nPolicy");
+  EXPECT_EQ(TakeCalls(),
+            "Broken\nSetZhuXiao\x1f"
+            "bad\uFFFD\uFFFD utf-8\x1fsetZhuXiao\x1f-1\nPolicy");
 }
 
 TEST_F(JniHost, NoActivityDropsTheCall) {

@@ -66,6 +66,8 @@ class DevBackend : public Backend {
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeDevBackend() { return std::make_unique<DevBackend>(); }
+std::unique_ptr<Backend> MakeDevBackend() {
+  return std::make_unique<DevBackend>();
+}
 
 }  // namespace plat::host

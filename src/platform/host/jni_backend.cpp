@@ -3,9 +3,9 @@
 // the host's messages come in through the native method GamePlayer.nativeSendMessage(String,
 // String, String), registered here. Protocol: docs/host-protocol.md.
 //
-// Every failure (no activity, no such method, a Java exception, a JNI error) is cleared and the call
-// is dropped: the game never learns about it. On a desktop build the backend starts a JVM in this
-// process (class path from the setting host.jni.classpath, else the stand-in host jar of the
+// Every failure (no activity, no such method, a Java exception, a JNI error) is cleared and the
+// call is dropped: the game never learns about it. On a desktop build the backend starts a JVM in
+// this process (class path from the setting host.jni.classpath, else the stand-in host jar of the
 // build); one JVM per process, created once and never destroyed.
 #include <memory>
 
@@ -69,7 +69,11 @@ std::u16string ToUtf16(const std::string& s) {
   while (i < s.size()) {
     auto b = static_cast<unsigned char>(s[i]);
     char32_t cp = 0xFFFD;
-    size_t len = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    size_t len = b < 0x80           ? 1
+                 : (b >> 5) == 0x6  ? 2
+                 : (b >> 4) == 0xE  ? 3
+                 : (b >> 3) == 0x1E ? 4
+                                    : 0;
     if (len == 0 || i + len > s.size()) {
       ++i;
     } else {
@@ -128,7 +132,8 @@ std::string FromJava(JNIEnv* env, jstring s) {
   std::string out;
   for (jsize i = 0; i < n; ++i) {
     char32_t c = chars[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && chars[i + 1] >= 0xDC00 && chars[i + 1] <= 0xDFFF) {
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && chars[i + 1] >= 0xDC00 &&
+        chars[i + 1] <= 0xDFFF) {
       c = 0x10000 + ((c - 0xD800) << 10) + (chars[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -142,13 +147,15 @@ std::string FromJava(JNIEnv* env, jstring s) {
 
 jstring ToJava(JNIEnv* env, const std::string& s) {
   std::u16string u = ToUtf16(s);
-  jstring j = env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
+  jstring j =
+      env->NewString(reinterpret_cast<const jchar*>(u.data()), static_cast<jsize>(u.size()));
   if (Failed(env)) return nullptr;
   return j;
 }
 
 // The host's message entry; called on any Java thread.
-void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring objectName, jstring method, jstring value) {
+void JNICALL NativeSendMessage(JNIEnv* env, jclass, jstring objectName, jstring method,
+                               jstring value) {
   Post(FromJava(env, objectName), FromJava(env, method), FromJava(env, value));
 }
 
@@ -169,7 +176,8 @@ JNIEnv* CurrentEnv() {
   if (!gVm) return nullptr;
   JNIEnv* env = nullptr;
   jint r = gVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-  if (r == JNI_EDETACHED && gVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
+  if (r == JNI_EDETACHED &&
+      gVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
     return nullptr;
   if (r != JNI_OK && r != JNI_EDETACHED) return nullptr;
   return env;
@@ -183,7 +191,8 @@ bool StartDesktopVm(std::string& error) {
     gVm = vms[0];
     return true;
   }
-  std::string classPath = "-Djava.class.path=" + settings::Get("host.jni.classpath", TOYHUNT_HOST_JAR);
+  std::string classPath =
+      "-Djava.class.path=" + settings::Get("host.jni.classpath", TOYHUNT_HOST_JAR);
   JavaVMOption options[1];
   options[0].optionString = classPath.data();
   options[0].extraInfo = nullptr;
@@ -229,12 +238,12 @@ void InstallDesktopActivity(JNIEnv* env) {
 class JniBackend : public Backend {
  public:
   void Call(const std::string& method) override {
-    Invoke(method, "()V", [](JNIEnv* env, jobject activity, jmethodID id) {
-      env->CallVoidMethod(activity, id);
-    });
+    Invoke(method, "()V",
+           [](JNIEnv* env, jobject activity, jmethodID id) { env->CallVoidMethod(activity, id); });
   }
 
-  void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) override {
+  void Call(const std::string& method, const std::string& a, const std::string& b,
+            const std::string& c) override {
     Invoke(method, kThreeStrings, [&](JNIEnv* env, jobject activity, jmethodID id) {
       LocalRef ja(env, ToJava(env, a));
       LocalRef jb(env, ToJava(env, b));
@@ -260,7 +269,8 @@ class JniBackend : public Backend {
     if (Failed(env) || !activity) return;
     LocalRef activityClass(env, env->GetObjectClass(activity.get()));
     if (Failed(env) || !activityClass) return;
-    jmethodID id = env->GetMethodID(static_cast<jclass>(activityClass.get()), method.c_str(), signature);
+    jmethodID id =
+        env->GetMethodID(static_cast<jclass>(activityClass.get()), method.c_str(), signature);
     if (Failed(env) || !id) return;
     call(env, activity.get(), id);
     Failed(env);

@@ -6,8 +6,8 @@
 #include "host/host_switches.h"
 #include "platform/core/assets.h"
 #include "platform/core/clock.h"
-#include "platform/core/journal.h"
 #include "platform/core/engine.h"
+#include "platform/core/journal.h"
 #include "platform/host/host.h"
 #include "platform/ui/widgets.h"
 #include "util/game_util.h"
@@ -77,7 +77,8 @@ TEST_F(Publisher, SingletonOnInactiveObjectIsNotFound) {
 TEST_F(Publisher, SceneBridgeUntilItsSceneUnloads) {
   plat::BuildList list;
   std::string error;
-  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/unit_build.json", list, error)) << error;
+  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/unit_build.json", list, error))
+      << error;
   e.SetBuildList(list);
   ASSERT_TRUE(e.LoadSceneNow("bridge"));
   game::ADSS* placed = game::ADSS::Ins();
@@ -155,7 +156,8 @@ TEST_F(Publisher, RewardActionStoredUntilReplaced) {
 }
 
 TEST_F(Publisher, HostCallbacksAreRegistered) {
-  for (const char* m : {"RVCallBack", "setEmail", "setZhuXiao", "setMoreGame", "setPolicy", "unitySetUnityEvent"})
+  for (const char* m :
+       {"RVCallBack", "setEmail", "setZhuXiao", "setMoreGame", "setPolicy", "unitySetUnityEvent"})
     EXPECT_TRUE(plat::host::IsCallback(m)) << m;
   EXPECT_FALSE(plat::host::IsCallback("SetEmail"));
 }
@@ -166,7 +168,8 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   e.AddSystem(std::make_unique<plat::host::HostSystem>());
   plat::BuildList list;
   std::string error;
-  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", list, error)) << error;
+  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", list, error))
+      << error;
   e.SetBuildList(list);
   ASSERT_TRUE(e.LoadSceneNow("services"));
   auto* holder = e.FindFirst<game::ShowJlVideo>();
@@ -191,7 +194,8 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
 
   auto hostCalls = [] {
     std::string all;
-    for (const auto& entry : plat::journal::Entries("host")) all += entry.substr(0, entry.find('\x1f')) + " ";
+    for (const auto& entry : plat::journal::Entries("host"))
+      all += entry.substr(0, entry.find('\x1f')) + " ";
     return all;
   };
   EXPECT_NE(hostCalls().find("SetUnityEvent"), std::string::npos);
