@@ -103,6 +103,13 @@ TEST_F(JniHost, FailedCallsAreDroppedAndTheNextStillWorks) {
             "bad\uFFFD\uFFFD utf-8\x1fsetZhuXiao\x1f-1\nPolicy");
 }
 
+TEST_F(JniHost, CallsFromAnotherThreadAttachIt) {
+  std::thread other([] { plat::host::Call("StartGame"); });
+  other.join();
+  plat::host::Call("Policy");
+  EXPECT_EQ(TakeCalls(), "StartGame\nPolicy");
+}
+
 TEST_F(JniHost, NoActivityDropsTheCall) {
   Static("uninstall");
   plat::host::Call("ShowAD_JL");

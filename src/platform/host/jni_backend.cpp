@@ -172,14 +172,23 @@ bool BindPlayerClass(JNIEnv* env) {
   return gPlayerClass != nullptr;
 }
 
+// A thread this file attached is detached when it ends; the VM refuses threads that exit attached.
+struct AttachedThread {
+  bool attached = false;
+  ~AttachedThread() {
+    if (attached && gVm) gVm->DetachCurrentThread();
+  }
+};
+thread_local AttachedThread tAttached;
+
 JNIEnv* CurrentEnv() {
   if (!gVm) return nullptr;
   JNIEnv* env = nullptr;
   jint r = gVm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
-  if (r == JNI_EDETACHED &&
-      gVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK)
-    return nullptr;
-  if (r != JNI_OK && r != JNI_EDETACHED) return nullptr;
+  if (r == JNI_OK) return env;
+  if (r != JNI_EDETACHED) return nullptr;
+  if (gVm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+  tAttached.attached = true;
   return env;
 }
 
