@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/core/journal.h"
+#include "platform/host/backends.h"
 #include "platform/log/log.h"
 
 namespace plat::host {
@@ -14,7 +15,11 @@ struct Message {
 
 std::mutex gQueueMutex;
 std::vector<Message> gQueue;
-std::set<std::string, std::less<>> gCallbacks;
+// Filled from other files' static initialisers, so built on first use.
+std::set<std::string, std::less<>>& Callbacks() {
+  static std::set<std::string, std::less<>> callbacks;
+  return callbacks;
+}
 std::unique_ptr<Backend> gBackend;
 
 class NoneBackend : public Backend {
@@ -51,6 +56,8 @@ SceneObject* FindActiveByName(std::string_view name) {
 std::unique_ptr<Backend> MakeBackend(std::string_view name) {
   if (name == "none") return std::make_unique<NoneBackend>();
   if (name == "record") return std::make_unique<RecordBackend>();
+  if (name == "dev") return MakeDevBackend();
+  if (name == "jni") return MakeJniBackend();
   return nullptr;
 }
 
@@ -79,8 +86,8 @@ void Post(std::string objectName, std::string method, std::string value) {
   gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value)});
 }
 
-void RegisterCallback(std::string method) { gCallbacks.insert(std::move(method)); }
-bool IsCallback(std::string_view method) { return gCallbacks.find(method) != gCallbacks.end(); }
+void RegisterCallback(std::string method) { Callbacks().insert(std::move(method)); }
+bool IsCallback(std::string_view method) { return Callbacks().find(method) != Callbacks().end(); }
 
 void HostSystem::BeginFrame() {
   if (gBackend) gBackend->Update(engine().deltaTime());

@@ -1,0 +1,208 @@
+// Scene helpers and the publisher singletons, checked on hand-built object trees.
+#include <gtest/gtest.h>
+
+#include "host/ad_buttons.h"
+#include "host/adss.h"
+#include "host/host_switches.h"
+#include "platform/core/assets.h"
+#include "platform/core/clock.h"
+#include "platform/core/engine.h"
+#include "platform/core/journal.h"
+#include "platform/host/host.h"
+#include "platform/ui/widgets.h"
+#include "util/game_util.h"
+
+using game::GameUtil;
+
+namespace {
+
+class Publisher : public ::testing::Test {
+ protected:
+  void SetUp() override { plat::ui::RegisterTypes(); }
+  plat::Engine e;
+};
+
+}  // namespace
+
+TEST_F(Publisher, FindDeepTestsDirectChildrenBeforeDescending) {
+  // root: A (child X), B named X -> B.
+  auto& root = e.CreateObject("root");
+  auto& a = e.CreateObject("A", &root);
+  auto& deepX = e.CreateObject("X", &a);
+  auto& b = e.CreateObject("X", &root);
+  EXPECT_EQ(GameUtil::FindDeep(&root, "X"), &b);
+  EXPECT_EQ(GameUtil::FindDeep(&a, "X"), &deepX);
+  // The root itself is never tested.
+  EXPECT_EQ(GameUtil::FindDeep(&root, "root"), nullptr);
+  EXPECT_EQ(GameUtil::FindDeep(nullptr, "X"), nullptr);
+}
+
+TEST_F(Publisher, FindDeepSearchesEarlierSubtreesCompletely) {
+  // root: P (Q (R)), S (Y): the only match Y is under the second child, found after P's subtree.
+  auto& root = e.CreateObject("root");
+  auto& p = e.CreateObject("P", &root);
+  auto& q = e.CreateObject("Q", &p);
+  e.CreateObject("R", &q);
+  auto& s = e.CreateObject("S", &root);
+  auto& y = e.CreateObject("Y", &s);
+  EXPECT_EQ(GameUtil::FindDeep(&root, "Y"), &y);
+  EXPECT_EQ(GameUtil::FindDeep(&root, "R"), q.Child(0));
+  EXPECT_EQ(GameUtil::FindDeep(&root, "Z"), nullptr);
+}
+
+TEST_F(Publisher, TypedFindDeep) {
+  auto& root = e.CreateObject("root");
+  auto& tap = e.CreateObject("点击", &e.CreateObject("Panel", &root));
+  auto& button = tap.Add<plat::Button>();
+  EXPECT_EQ(GameUtil::FindDeep<plat::Button>(&root, "点击"), &button);
+  EXPECT_EQ(GameUtil::FindDeep<plat::Text>(&root, "点击"), nullptr);
+  EXPECT_EQ(GameUtil::FindDeep<plat::Button>(&root, "missing"), nullptr);
+}
+
+TEST_F(Publisher, SingletonOnInactiveObjectIsNotFound) {
+  auto& hidden = e.CreateObject("hidden");
+  hidden.SetActive(false);
+  auto& placed = hidden.Add<game::ADSS>();
+  game::ADSS* got = game::ADSS::Ins();
+  ASSERT_NE(got, nullptr);
+  EXPECT_NE(got, &placed);
+  EXPECT_EQ(got->object().name(), "ADSS");
+  EXPECT_TRUE(e.IsPersistent(got->object()));
+  EXPECT_FALSE(e.IsPersistent(hidden));
+  // Searched again, the created one is found.
+  EXPECT_EQ(game::ADSS::Ins(), got);
+  EXPECT_EQ(e.FindAll<game::ADSS>(true).size(), 2u);
+}
+
+TEST_F(Publisher, SceneBridgeUntilItsSceneUnloads) {
+  plat::BuildList list;
+  std::string error;
+  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/unit_build.json", list, error))
+      << error;
+  e.SetBuildList(list);
+  ASSERT_TRUE(e.LoadSceneNow("bridge"));
+  game::ADSS* placed = game::ADSS::Ins();
+  ASSERT_NE(placed, nullptr);
+  EXPECT_EQ(placed->object().name(), "Bridge");
+  EXPECT_FALSE(e.IsPersistent(placed->object()));
+
+  ASSERT_TRUE(e.LoadSceneNow("empty"));
+  game::ADSS* created = game::ADSS::Ins();
+  ASSERT_NE(created, nullptr);
+  EXPECT_EQ(created->object().name(), "ADSS");
+  EXPECT_TRUE(e.IsPersistent(created->object()));
+  ASSERT_TRUE(e.LoadSceneNow("bridge"));
+  // The persistent bridge comes first in engine order now.
+  EXPECT_EQ(game::ADSS::Ins(), created);
+}
+
+TEST_F(Publisher, EmailLabelButtonTakesNoClicks) {
+  auto& o = e.CreateObject("Mail");
+  auto& button = o.Add<plat::Button>();
+  o.Add<game::EmailManager>();
+  EXPECT_FALSE(button.enabled());
+  EXPECT_FALSE(button.TakesClicks());
+}
+
+TEST_F(Publisher, EditorResetFillsEmptyLabels) {
+  auto& mail = e.CreateObject("Mail");
+  auto& deep = e.CreateObject("Inner", &e.CreateObject("Frame", &mail)).Add<plat::Text>();
+  auto& manager = mail.Add<game::EmailManager>();
+  manager.EditorReset();
+  EXPECT_EQ(manager.EmailNum.get(), &deep);
+
+  auto& title = e.CreateObject("Title");
+  auto& own = title.Add<plat::Text>();
+  auto& name = title.Add<game::GameName>();
+  name.EditorReset();
+  EXPECT_EQ(name.EmailNum.get(), &own);
+}
+
+TEST_F(Publisher, CanShowAdAfterTheCutOffOnTheDeviceClock) {
+  plat::clock::SetZone("UTC+8");
+  struct Case {
+    const char* time;
+    bool expected;
+  } cases[] = {
+      {"2024-10-25T18:00:00+08:00", false},
+      {"2024-10-25T18:00:01+08:00", true},
+      {"2024-10-25T17:59:59+08:00", false},
+      {"2024-10-25T18:00:00.001+08:00", true},
+      // The device zone (UTC+8) decides: 18:00:01 in UTC+9 is 17:00:01 on the device.
+      {"2024-10-25T18:00:01+09:00", false},
+      {"2025-01-01T00:00:00+08:00", true},
+  };
+  auto& ev = e.CreateObject("Ev").Add<game::EventByAnd>();
+  for (const Case& c : cases) {
+    int64_t ms;
+    ASSERT_TRUE(plat::clock::ParseIso8601(c.time, ms));
+    plat::clock::SetNowUtcMs(ms);
+    EXPECT_EQ(ev.canShowAd(), c.expected) << c.time;
+  }
+  plat::clock::SetZone("UTC");
+  plat::clock::ResetToSystemTime();
+}
+
+TEST_F(Publisher, RewardActionStoredUntilReplaced) {
+  int first = 0, second = 0;
+  game::ADSS* bridge = game::ADSS::Ins();
+  bridge->RVCallBack();  // nothing stored yet
+  bridge->rewardCallback = [&] { ++first; };
+  game::ADSS::Ins()->rewardCallback = [&] { ++second; };
+  bridge->RVCallBack();
+  bridge->RVCallBack();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 2);
+}
+
+TEST_F(Publisher, HostCallbacksAreRegistered) {
+  for (const char* m :
+       {"RVCallBack", "setEmail", "setZhuXiao", "setMoreGame", "setPolicy", "unitySetUnityEvent"})
+    EXPECT_TRUE(plat::host::IsCallback(m)) << m;
+  EXPECT_FALSE(plat::host::IsCallback("SetEmail"));
+}
+
+TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
+  plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
+  plat::host::SetBackend(plat::host::MakeBackend("record"));
+  e.AddSystem(std::make_unique<plat::host::HostSystem>());
+  plat::BuildList list;
+  std::string error;
+  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", list, error))
+      << error;
+  e.SetBuildList(list);
+  ASSERT_TRUE(e.LoadSceneNow("services"));
+  auto* holder = e.FindFirst<game::ShowJlVideo>();
+  ASSERT_NE(holder, nullptr);
+  plat::SceneObject* menu = e.Instantiate(holder->VideoImg, {}, {}, nullptr);
+  ASSERT_NE(menu, nullptr);
+  for (int i = 0; i < 3; ++i) e.RunFrame(1.0 / 60);
+
+  auto* modes = GameUtil::FindDeep<game::ShowJlVideo>(menu, "模式选择");
+  ASSERT_NE(modes, nullptr);
+  ASSERT_EQ(modes->objs.size(), 6u);
+  for (const char* name : {"按钮_挑战关卡", "按钮_双人模式", "按钮_沙盒后院", "按钮_沙盒前院",
+                           "按钮_关卡_病毒式扩散", "按钮_关卡_蘑菇派对"})
+    EXPECT_NE(GameUtil::FindDeep(menu, name), nullptr) << name;
+  EXPECT_NE(GameUtil::FindDeep(GameUtil::FindDeep(menu, "按钮_沙盒后院"), "VideoBadge"), nullptr);
+  EXPECT_NE(GameUtil::FindDeep<game::VideoBtn>(menu, "VideoButton"), nullptr);
+  // The download prompt hid itself; its tap button is where AddCount looks for it.
+  plat::SceneObject* prompt = GameUtil::FindDeep(menu, "下载提示");
+  ASSERT_NE(prompt, nullptr);
+  EXPECT_FALSE(prompt->activeSelf());
+  EXPECT_NE(GameUtil::FindDeep<plat::Button>(prompt, "点击"), nullptr);
+
+  auto hostCalls = [] {
+    std::string all;
+    for (const auto& entry : plat::journal::Entries("host"))
+      all += entry.substr(0, entry.find('\x1f')) + " ";
+    return all;
+  };
+  EXPECT_NE(hostCalls().find("SetUnityEvent"), std::string::npos);
+  EXPECT_EQ(hostCalls().find("SetEmail"), std::string::npos);
+  // Opening the settings panel registers its five switches.
+  GameUtil::FindDeep(menu, "设置面板")->SetActive(true);
+  for (const char* m : {"SetEmail", "SetGameName", "SetZhuXiao", "SetMoreGame", "SetPolicy"})
+    EXPECT_NE(hostCalls().find(m), std::string::npos) << m;
+  plat::host::SetBackend(nullptr);
+}
