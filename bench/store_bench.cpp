@@ -75,9 +75,8 @@ void TimeWrites(benchmark::State& state, int pauseUs, WriteFn write) {
 void BM_SetInt(benchmark::State& state) {
   TempStore store("set_int");
   const std::vector<std::string> keys = Keys();
-  TimeWrites(state, static_cast<int>(state.range(0)), [&](size_t i) {
-    (*store).SetInt(keys[i % keys.size()], static_cast<int32_t>(i));
-  });
+  TimeWrites(state, static_cast<int>(state.range(0)),
+             [&](size_t i) { (*store).SetInt(keys[i % keys.size()], static_cast<int32_t>(i)); });
 }
 // Arg: pause between writes in microseconds.
 BENCHMARK(BM_SetInt)->Arg(0)->Iterations(20'000)->UseManualTime()->Unit(benchmark::kMicrosecond);

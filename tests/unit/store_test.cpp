@@ -36,6 +36,13 @@ void WriteBytes(const fs::path& file, std::string_view bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Spelled out because "k" + std::to_string(i) trips a false -Wrestrict in GCC 12 at -O3.
+std::string Key(std::string_view prefix, int i) {
+  std::string key(prefix);
+  key += std::to_string(i);
+  return key;
+}
+
 std::vector<std::string> ErrorLines() {
   std::vector<std::string> lines;
   for (const plat::log::Line& line : plat::log::Captured()) {
@@ -142,8 +149,8 @@ TEST_F(StoreTest, ValuesRoundTripWithTheirTypeAndSurviveReopen) {
 
 TEST_F(StoreTest, SettersReplaceValuesOfEitherType) {
   auto store = Open();
-  const std::vector<Value> sequence = {std::string("x"), 3, 4, std::string("7"), std::string(""),
-                                       INT32_MIN};
+  const std::vector<Value> sequence = {std::string("x"), 3,        4, std::string("7"),
+                                       std::string(""),  INT32_MIN};
   for (const Value& value : sequence) {
     Set(*store, "slot", value);
     ExpectHolds(*store, "slot", value);
@@ -202,7 +209,7 @@ TEST_F(StoreTest, DeleteRemovesOnlyThatKeyDurably) {
 TEST_F(StoreTest, DeleteAllEmptiesTheStoreDurably) {
   {
     auto store = Open();
-    for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 50; ++i) store->SetInt(Key("k", i), i);
     store->SetString("s", "v");
     store->DeleteAll();
     EXPECT_TRUE(store->Entries().empty());
@@ -242,8 +249,8 @@ TEST_F(StoreTest, BackgroundCheckpointsMoveDataIntoTheFile) {
   const std::string payload(100, 'p');
   {
     auto store = Open();
-    for (int i = 0; i < 3000; ++i) store->SetString("k" + std::to_string(i % 1500), payload);
-    for (int i = 0; i < 1500; i += 3) store->SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 3000; ++i) store->SetString(Key("k", i % 1500), payload);
+    for (int i = 0; i < 1500; i += 3) store->SetInt(Key("k", i), i);
     // Waiting on the checkpoint thread, not timing it: the bound only keeps a broken one from
     // hanging the run.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -257,7 +264,7 @@ TEST_F(StoreTest, BackgroundCheckpointsMoveDataIntoTheFile) {
   auto store = Open();
   ASSERT_EQ(store->Entries().size(), 1500u);
   for (int i = 0; i < 1500; ++i) {
-    const std::string key = "k" + std::to_string(i);
+    const std::string key = Key("k", i);
     if (i % 3 == 0) {
       ASSERT_EQ(store->GetInt(key, -1), i) << key;
     } else {
@@ -285,7 +292,7 @@ TEST_F(StoreTest, DirectoryThatCannotBeCreatedFallsBackToMemory) {
 std::string MakeRealDatabase(const fs::path& dir) {
   {
     auto store = Store::Open(dir);
-    for (int i = 0; i < 3000; ++i) store->SetString("key" + std::to_string(i), std::string(200, 'v'));
+    for (int i = 0; i < 3000; ++i) store->SetString(Key("key", i), std::string(200, 'v'));
   }
   EXPECT_FALSE(fs::exists(dir / "store.db-wal")) << "closing should fold the WAL into the file";
   return ReadBytes(dir / "store.db");
@@ -357,7 +364,8 @@ TEST_F(StoreTest, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
     const bool isDirectory = fs::is_directory(file);
     const std::string oldBytes = isDirectory ? "" : ReadBytes(file);
     std::vector<std::string> oldSidecars;
-    for (const std::string& suffix : sidecars) oldSidecars.push_back(ReadBytes(file.string() + suffix));
+    for (const std::string& suffix : sidecars)
+      oldSidecars.push_back(ReadBytes(file.string() + suffix));
     plat::log::ClearCapture();
 
     auto store = Open();
@@ -471,7 +479,7 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       auto store = Store::Open(dir_);
       for (int32_t i = round * kRoundStride; i < (round + 1) * kRoundStride; ++i) {
-        store->SetInt("k" + std::to_string(i), i);
+        store->SetInt(Key("k", i), i);
         if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(2);
       }
       _exit(3);
@@ -507,7 +515,7 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
     // so a later recovery losing an earlier round's data is caught too.
     auto store = Store::Open(dir_);
     for (const int32_t i : acked) {
-      ASSERT_EQ(store->GetInt("k" + std::to_string(i), -1), i) << "lost acknowledged write " << i;
+      ASSERT_EQ(store->GetInt(Key("k", i), -1), i) << "lost acknowledged write " << i;
     }
   }
   EXPECT_TRUE(ErrorLines().empty());
