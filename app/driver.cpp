@@ -131,10 +131,10 @@ class Runner {
         if (!ParseLong(t[1].substr(1), idx)) Bad("load #INDEX");
         if (!engine().buildList().ByIndex(static_cast<int>(idx)))
           Bad("no scene with build index " + t[1].substr(1));
-        engine().LoadScene(static_cast<int>(idx));
+        engine().RequestSceneLoad(static_cast<int>(idx));
       } else {
         if (!engine().buildList().ByName(t[1])) Bad("no scene named \"" + t[1] + "\"");
-        engine().LoadScene(t[1]);
+        engine().RequestSceneLoad(t[1]);
       }
     } else if (c == "call") {
       if (t.size() < 3) Bad("call ADDR Type.method [ARG...]");
@@ -154,7 +154,7 @@ class Runner {
     } else if (c == "click") {
       Need(t, 2);
       Target target = Address(t[1], true);
-      if (!target.object->activeInHierarchy()) Fail("click " + t[1] + ": the object is inactive");
+      if (!target.object->activeInTree()) Fail("click " + t[1] + ": the object is inactive");
       plat::ui::Tap(*target.object);
     } else if (c == "pointer") {
       Need(t, 3);
@@ -174,7 +174,7 @@ class Runner {
       plat::input::QueuePress(k);
     } else if (c == "activate" || c == "deactivate") {
       Need(t, 2);
-      Address(t[1], true).object->SetActive(c == "activate");
+      Address(t[1], true).object->SetActiveFlag(c == "activate");
     } else if (c == "input") {
       InputCommand(t);
     } else if (c == "teleport") {
@@ -184,7 +184,7 @@ class Runner {
       double x, y, z;
       if (!ParseDouble(t[2], x) || !ParseDouble(t[3], y) || !ParseDouble(t[4], z))
         Bad("orient ADDR X Y Z");
-      Address(t[1], true).object->SetEulerAngles({float(x), float(y), float(z)});
+      Address(t[1], true).object->SetWorldEuler({float(x), float(y), float(z)});
     } else if (c == "host") {
       if (t.size() != 3 && t.size() != 4) Bad("host OBJECT METHOD [VALUE]");
       std::string objectName = t[1];
@@ -444,7 +444,7 @@ class Runner {
         return;
       }
       if (!target.object) Fail("expected " + what + " " + t[2] + ", found no such object");
-      bool active = target.object->activeInHierarchy();
+      bool active = target.object->activeInTree();
       if (active != (what == "active"))
         Fail("expected " + t[2] + " " + what + ", found it " + (active ? "active" : "inactive"));
     } else if (what == "text") {
@@ -511,7 +511,7 @@ class Runner {
         Bad("expect " + what + " takes numbers");
       plat::Vec3 p = what == "position" ? target.object->position()
                      : what == "scale"  ? target.object->localScale()
-                                        : target.object->eulerAngles();
+                                        : target.object->worldEuler();
       if (std::fabs(p.x - x) > tol || std::fabs(p.y - y) > tol || std::fabs(p.z - z) > tol) {
         char buf[128];
         std::snprintf(buf, sizeof buf, "(%g, %g, %g)", p.x, p.y, p.z);
@@ -594,11 +594,11 @@ class Runner {
   Value Dump(SceneObject& o) {
     Value::Object obj;
     obj.emplace_back("name", Value(o.name()));
-    obj.emplace_back("active", Value(o.activeInHierarchy()));
+    obj.emplace_back("active", Value(o.activeInTree()));
     obj.emplace_back("tag", Value(o.tag()));
     plat::Vec3 p = o.position();
     obj.emplace_back("position", plat::WriteFloats(&p.x, 3));
-    plat::Vec3 e = o.eulerAngles();
+    plat::Vec3 e = o.worldEuler();
     obj.emplace_back("rotation", plat::WriteFloats(&e.x, 3));
     plat::Vec3 sc = o.localScale();
     obj.emplace_back("scale", plat::WriteFloats(&sc.x, 3));

@@ -1,5 +1,6 @@
 // The automation driver: runs a script of one command a line against a started game
-// (docs/automation.md). Exit codes: 0 every expectation held, 1 the first that failed, 2 a bad line.
+// (docs/automation.md). Exit codes: 0 every expectation held, 1 the first that failed, 2 a bad
+// line.
 #pragma once
 
 #include <functional>

@@ -20,12 +20,16 @@
 namespace app {
 
 std::string DefaultDataDir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/toyhunt";
-  if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/toyhunt";
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+    return std::string(xdg) + "/toyhunt";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return std::string(home) + "/.local/share/toyhunt";
   return ".toyhunt-data";
 }
 
-std::string DefaultAssetDir() { return TOYHUNT_ASSET_DIR; }
+std::string DefaultAssetDir() {
+  return TOYHUNT_ASSET_DIR;
+}
 
 bool GameApp::Start(const Options& options, std::string& error) {
   options_ = options;
@@ -34,7 +38,8 @@ bool GameApp::Start(const Options& options, std::string& error) {
 
   plat::settings::Clear();
   std::string settingsFile = assets + "/settings.json";
-  if (std::filesystem::exists(settingsFile) && !plat::settings::LoadFile(settingsFile, error)) return false;
+  if (std::filesystem::exists(settingsFile) && !plat::settings::LoadFile(settingsFile, error))
+    return false;
   for (const auto& [k, v] : options.sets) plat::settings::Set(k, v);
   if (options.dev) plat::settings::Set("dev", "1");
   plat::settings::Set("headless", options.headless ? "1" : "0");
@@ -52,7 +57,8 @@ bool GameApp::Start(const Options& options, std::string& error) {
     if (offset && options.tz.empty()) {
       int off = *offset;
       char buf[16];
-      std::snprintf(buf, sizeof buf, "%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600, std::abs(off) / 60 % 60);
+      std::snprintf(buf, sizeof buf, "%c%02d:%02d", off < 0 ? '-' : '+', std::abs(off) / 3600,
+                    std::abs(off) / 60 % 60);
       plat::clock::SetZone(buf);
     }
   }
@@ -68,10 +74,12 @@ bool GameApp::Start(const Options& options, std::string& error) {
   std::string dataDir = options.dataDir.empty() ? DefaultDataDir() : options.dataDir;
   engine_->SetStore(plat::Store::Open(dataDir));
 
-  std::string hostName = options.host.empty() ? (options.headless ? "record" : "none") : options.host;
+  std::string hostName =
+      options.host.empty() ? (options.headless ? "record" : "none") : options.host;
   auto backend = plat::host::MakeBackend(hostName);
   if (!backend) {
-    plat::log::EngineError("host backend \"" + hostName + "\" is not available here; calls are dropped");
+    plat::log::EngineError("host backend \"" + hostName +
+                           "\" is not available here; calls are dropped");
     backend = plat::host::MakeBackend("none");
   }
   plat::host::SetBackend(std::move(backend));
@@ -83,7 +91,7 @@ bool GameApp::Start(const Options& options, std::string& error) {
   plat::BuildList build;
   if (!plat::BuildList::Load(buildFile, build, error)) return false;
   engine_->SetBuildList(std::move(build));
-  if (!engine_->LoadSceneNow(0)) {
+  if (!engine_->LoadSceneAtOnce(0)) {
     engine_->TakeLoadError();
     error.clear();  // the load wrote its own error line
     return false;

@@ -15,7 +15,9 @@
 
 namespace {
 std::atomic<bool> gStop{false};
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+  gStop = true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,7 +64,9 @@ int main(int argc, char** argv) {
         if (!window->Pump()) closed = true;
         window->Draw();
       };
-      driver.screenshot = [&](const std::string& file, std::string& err) { return window->Screenshot(file, err); };
+      driver.screenshot = [&](const std::string& file, std::string& err) {
+        return window->Screenshot(file, err);
+      };
     }
     int rc = driver.Run(options.script == "-" ? std::cin : scriptFile);
     (void)closed;

@@ -6,7 +6,8 @@
 namespace app {
 
 const char* UsageText() {
-  return "usage: toyhunt [--headless] [--script FILE|-] [--data-dir DIR] [--build FILE] [--assets DIR]\n"
+  return "usage: toyhunt [--headless] [--script FILE|-] [--data-dir DIR] [--build FILE] [--assets "
+         "DIR]\n"
          "               [--host none|record|dev|jni] [--seed N] [--clock ISO8601] [--tz ZONE]\n"
          "               [--set KEY=VALUE]... [--frames N] [--dev]\n";
 }

@@ -19,7 +19,7 @@ struct Options {
   std::string clock;
   std::string tz;
   std::vector<std::pair<std::string, std::string>> sets;
-  std::string script;  // "-" for standard input
+  std::string script;          // "-" for standard input
   std::optional<long> frames;  // stop after N frames (runs without a script)
   bool help = false;
 };

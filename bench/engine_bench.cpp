@@ -33,10 +33,12 @@ std::string WriteScene() {
   // 100 roots of 20 objects each (a root and 19 children), 2,000 objects in all.
   for (int r = 0; r < 100; ++r) {
     if (r) out << ",";
-    out << R"({"name": "Root)" << r << R"(", "components": [{"type": "RectTransform"}, {"type": "Text", "text": "hi"}, {"type": "BenchIdle", "speed": 2}], "children": [)";
+    out << R"({"name": "Root)" << r
+        << R"(", "components": [{"type": "UiRect"}, {"type": "Text", "text": "hi"}, {"type": "BenchIdle", "speed": 2}], "children": [)";
     for (int c = 0; c < 19; ++c) {
       if (c) out << ",";
-      out << R"({"name": "C)" << c << R"(", "position": [1, 2, 3], "components": [{"type": "RectTransform", "sizeDelta": [10, 10]}, {"type": "Image", "color": "#FF0000"}, {"type": "BenchIdle", "other": "/Root)"
+      out << R"({"name": "C)" << c
+          << R"(", "position": [1, 2, 3], "components": [{"type": "UiRect", "extent": [10, 10]}, {"type": "Image", "color": "#FF0000"}, {"type": "BenchIdle", "other": "/Root)"
           << r << R"("}]})";
     }
     out << "]}";
@@ -64,7 +66,7 @@ void BM_LoadScene2000Objects(benchmark::State& state) {
       plat::Engine e;
       Setup(e, build);
       state.ResumeTiming();
-      bool ok = e.LoadSceneNow(0);
+      bool ok = e.LoadSceneAtOnce(0);
       benchmark::DoNotOptimize(ok);
       state.PauseTiming();
     }
@@ -77,7 +79,7 @@ void BM_FrameOf2000Objects(benchmark::State& state) {
   std::string build = WriteScene();
   plat::Engine e;
   Setup(e, build);
-  e.LoadSceneNow(0);
+  e.LoadSceneAtOnce(0);
   e.RunFrame(1.0 / 60);
   for (auto _ : state) e.RunFrame(1.0 / 60);
 }

@@ -18,9 +18,9 @@ void BoxAt(plat::Engine& e, const std::string& name, plat::Vec3 at, plat::Vec3 s
   auto& o = e.CreateObject(name);
   o.SetLayer(layer);
   o.SetPosition(at);
-  auto& c = o.Add<plat::physics::BoxCollider>();
+  auto& c = o.Add<plat::physics::BoxVolume>();
   c.size = size;
-  c.isTrigger = trigger;
+  c.triggerOnly = trigger;
 }
 
 void BM_PlayerLevelFrame(benchmark::State& state) {
@@ -43,14 +43,14 @@ void BM_PlayerLevelFrame(benchmark::State& state) {
   player.SetTag("Player");
   player.SetLayer(8);
   player.SetPosition({0, 0, -35});
-  auto& cc = player.Add<plat::physics::CharacterController>();
+  auto& cc = player.Add<plat::physics::CapsuleMover>();
   cc.center = {0, 1, 0};
-  player.Add<plat::input::PlayerInput>();
+  player.Add<plat::input::InputView>();
   player.Add<plat::input::ControlScheme>();
   auto& pivot = e.CreateObject("PlayerCameraRoot", &player);
   pivot.SetLocalPosition({0, 1.6f, 0});
   auto& fpc = player.Add<FirstPersonController>();
-  fpc.GroundLayers = plat::physics::LayerMask::Of({3});
+  fpc.GroundLayers = plat::physics::LayerBits::Of({3});
   fpc.CameraTarget = pivot;
 
   auto& in = plat::input::Current();

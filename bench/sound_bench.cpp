@@ -15,14 +15,14 @@ constexpr int kEntries = 100;
 void PlayByName(benchmark::State& state) {
   plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
   std::string error;
-  plat::AudioClip clip = plat::LoadAudioClip("sounds/step.wav", error);
+  plat::SoundClip clip = plat::LoadSoundClip("sounds/step.wav", error);
   plat::Engine e;
   auto& obj = e.CreateObject("Sound");
-  obj.SetActive(false);  // the table is filled before the manager's set-up runs
+  obj.SetActiveFlag(false);  // the table is filled before the manager's set-up runs
   auto& manager = obj.Add<SoundManager>();
   for (int i = 0; i < kEntries; ++i)
     manager.sounds.push_back({"effect" + std::to_string(i), 1.0f, clip, 1.0f, {}});
-  obj.SetActive(true);
+  obj.SetActiveFlag(true);
   const std::string name = "effect" + std::to_string(state.range(0));
   int n = 0;
   for (auto _ : state) {

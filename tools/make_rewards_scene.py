@@ -10,7 +10,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 
 
 def rect(pos=(0, 0), size=(200, 80)):
-    return {"type": "RectTransform", "anchoredPosition": list(pos), "sizeDelta": list(size)}
+    return {"type": "UiRect", "placement": list(pos), "extent": list(size)}
 
 
 def label(text, pos=(0, 0), size=(200, 60), font=28, name="Label"):
@@ -36,7 +36,7 @@ def button(name, text, pos=(0, 0), size=(200, 80), color="#3A7BD5", on_click=(),
 
 
 def show(path, on):
-    return {"target": path, "component": "Object", "method": "SetActive", "args": [on]}
+    return {"target": path, "component": "Object", "method": "SetActiveFlag", "args": [on]}
 
 
 def rewards_ui(root="RewardsUI", default_tili=10):

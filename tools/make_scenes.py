@@ -33,7 +33,7 @@ def obj(name, components=None, children=None, active=True, **extra):
 
 
 def rect(size, pos=(0, 0)):
-    return {"type": "RectTransform", "sizeDelta": list(size), "anchoredPosition": list(pos)}
+    return {"type": "UiRect", "extent": list(size), "placement": list(pos)}
 
 
 def text(name, value, pos=(0, 0), size=(400, 40), active=True):
@@ -133,7 +133,7 @@ def hud():
     tip = obj("PanelTip", [rect((600, 400)), {"type": "Image", "sprite": "pictures/panel.png"}], [
         text("Tip", "找到所有玩具", pos=(0, 80)),
         button("ResumeButton", "继续", [bind(HUD, "UiManager", "TimtScale", True),
-                                      bind(HUD + "/PanelTip", "Object", "SetActive", False)], pos=(0, -120)),
+                                      bind(HUD + "/PanelTip", "Object", "SetActiveFlag", False)], pos=(0, -120)),
     ], active=False)
     return obj("HUD", [rect((1280, 720)),
                        {"type": "UiManager", "winpanel": HUD + "/WinPanel", "bullet": "templates/bullet.json",

@@ -4,16 +4,16 @@
 #include "platform/log/log.h"
 
 void ambmanager::OnFirstRun() {
-  ad = object().Get<plat::AudioSource>();
-  plat::AudioSource* src = ad.get();
+  ad = object().Get<plat::SoundEmitter>();
+  plat::SoundEmitter* src = ad.get();
   if (!src || b < 0 || static_cast<size_t>(b) >= a.size()) return;
   src->clip = a[b];
   src->Play();
 }
 
 void ambmanager::OnFrame() {
-  plat::AudioSource* src = ad.get();
-  if (!src || src->isPlaying()) return;
+  plat::SoundEmitter* src = ad.get();
+  if (!src || src->IsSounding()) return;
   plat::log::Info("playing");
   ++b;
   if (b > 4) b = 0;

@@ -9,7 +9,7 @@
 
 class ambmanager : public plat::Component {
  public:
-  std::vector<plat::AudioClip> a;  // needs at least five
+  std::vector<plat::SoundClip> a;  // needs at least five
 
   void OnFirstRun() override;
   void OnFrame() override;
@@ -17,6 +17,6 @@ class ambmanager : public plat::Component {
   static void Describe(plat::TypeBuilder<ambmanager>& t);
 
  private:
-  plat::Ref<plat::AudioSource> ad;
+  plat::Ref<plat::SoundEmitter> ad;
   int b = 0;
 };

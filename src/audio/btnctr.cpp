@@ -4,7 +4,7 @@
 #include "platform/core/engine.h"
 
 void btnctr::OnFrame() {
-  t -= plat::engine().scaledDeltaTime();
+  t -= plat::engine().scaledFrameTime();
   if (t <= 0 && pressed) {
     t = 0.5f;
     SoundManager::PlayShared("step");

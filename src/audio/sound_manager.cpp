@@ -29,11 +29,11 @@ void SoundManager::OnCreated() {
   instance = this;
   plat::engine().MarkPersistent(object());
   for (Sounds& s : sounds) {
-    auto& src = object().Add<plat::AudioSource>();
+    auto& src = object().Add<plat::SoundEmitter>();
     src.clip = s.clip;
     src.volume = s.volume;
     src.pitch = s.pitch;
-    src.playOnAwake = false;
+    src.playOnStart = false;
     s.audio = &src;
   }
 }
@@ -42,7 +42,7 @@ void SoundManager::Play(std::string name) {
   auto it =
       std::find_if(sounds.begin(), sounds.end(), [&](const Sounds& s) { return s.name == name; });
   if (it == sounds.end()) return;
-  plat::AudioSource* src = it->audio.get();
+  plat::SoundEmitter* src = it->audio.get();
   if (!src) return;
   plat::journal::Record("sound", name);
   if (name == "stepa") {
@@ -63,7 +63,7 @@ void SoundManager::PlayShared(const std::string& name) {
 
 void SoundManager::OnFrame() {
   if (timer <= 1.0f && still_pitch) {
-    timer += plat::engine().scaledDeltaTime();
+    timer += plat::engine().scaledFrameTime();
   } else {
     timer = 0;
     still_pitch = false;

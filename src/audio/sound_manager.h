@@ -14,9 +14,9 @@
 struct Sounds {
   std::string name;
   float volume = 1;
-  plat::AudioClip clip;
+  plat::SoundClip clip;
   float pitch = 1;
-  plat::Ref<plat::AudioSource> audio;  // created with the manager
+  plat::Ref<plat::SoundEmitter> audio;  // created with the manager
 
   static void Describe(plat::TypeBuilder<Sounds>& t);
 };

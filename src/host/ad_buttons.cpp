@@ -60,13 +60,13 @@ void ShowAD::Show_JL() {
 // The load does not wait for the advert to close.
 void ShowAD::首页() {
   ADSS::Ins()->ShowCustomAd();
-  Invoke("GoToLoading", 2);
+  CallLater("GoToLoading", 2);
 }
 
 void ShowAD::AddToDesk() {}
 
 void ShowAD::GoToLoading() {
-  plat::engine().LoadScene("Loading 1");
+  plat::engine().RequestSceneLoad("Loading 1");
 }
 
 void ShowAD::Describe(plat::TypeBuilder<ShowAD>& t) {
@@ -108,10 +108,10 @@ void ShowJlVideo::OnFirstRun() {
     if (!b) continue;
     if (store.GetInt(b->object().name(), 0) == 0) {
       if (VideoImg) {
-        plat::SceneObject* badge = plat::engine().Instantiate(VideoImg, {}, {}, nullptr);
+        plat::SceneObject* badge = plat::engine().CopyTemplate(VideoImg, {}, {}, nullptr);
         if (badge) {
           badge->SetParent(&b->object(), true);
-          badge->SetActive(true);
+          badge->SetActiveFlag(true);
           badge->SetLocalPosition({0, 0, 0});
         }
       }
@@ -141,7 +141,7 @@ void ShowJlVideo::OnModeButtonClick() {
 void ShowJlVideo::OpenMode(const std::string& name) {
   for (const auto& [button, scene] : kModes)
     if (name == button) {
-      plat::engine().LoadScene(scene);
+      plat::engine().RequestSceneLoad(scene);
       break;
     }
   plat::log::Info(name);
@@ -163,7 +163,7 @@ void VideoBtn::Refresh() {
   plat::SceneObject* item = object().parent();
   if (!item) return;
   if (plat::engine().store().GetInt(item->name(), 0) == 1) {
-    object().SetActive(false);
+    object().SetActiveFlag(false);
     return;
   }
   plat::Ref<VideoBtn> self(this);

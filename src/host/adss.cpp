@@ -44,7 +44,7 @@ void ADSS::ShowCustomAd() {
 // Scheduled on the bridge, which outlives the panel that asks for it.
 void ADSS::InvokeYS() {
   plat::log::Info("InvokeYS");
-  Invoke("ShowCustomAd", 1);
+  CallLater("ShowCustomAd", 1);
 }
 
 void ADSS::RVCallBack() {

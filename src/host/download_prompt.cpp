@@ -7,12 +7,12 @@
 namespace game {
 
 void VivoXiaZaiDianJi::OnFirstRun() {
-  object().SetActive(false);
+  object().SetActiveFlag(false);
 }
 
 void VivoXiaZaiDianJi::OnFrame() {
   if (plat::Slider* bar = m_slider.get())
-    bar->SetValue(bar->value() - plat::engine().scaledDeltaTime() * valueReduceRate);
+    bar->SetValue(bar->value() - plat::engine().scaledFrameTime() * valueReduceRate);
 }
 
 void VivoXiaZaiDianJi::BtnClick() {
@@ -55,7 +55,7 @@ void VivoXiaZaiDianJi::AddCount() {
   plat::log::Info("Count: " + std::to_string(videoCount));
   canAddCount = false;
   plat::Ref<VivoXiaZaiDianJi> self(this);
-  closeVideoEv.Invoke();
+  closeVideoEv.Fire();
   if (!self) return;  // the wired actions removed the prompt
   if (auto follow = ac) follow();
   if (!self) return;
@@ -64,7 +64,7 @@ void VivoXiaZaiDianJi::AddCount() {
     plat::Button* tap = GameUtil::FindDeep<plat::Button>(&object(), "点击");
     if (!tap) return;
     tap->onClick.RemoveAllListeners();
-    Invoke("CloseThis", 1);
+    CallLater("CloseThis", 1);
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 // Hidden for good: nothing shows a hidden switch again until its scene loads anew.
 void Hide(plat::Component& c) {
   plat::log::Info("隐藏" + c.object().name());
-  c.object().SetActive(false);
+  c.object().SetActiveFlag(false);
 }
 
 void Register(plat::Component& c, const char* hostMethod, const char* callback,
@@ -196,8 +196,8 @@ void EventByAnd::OnEnabled() {
 
 void EventByAnd::UEInveke() {
   plat::Ref<EventByAnd> self(this);
-  ue.Invoke();
-  if (EventByAnd* alive = self.get(); alive && alive->isClose) alive->object().SetActive(false);
+  ue.Fire();
+  if (EventByAnd* alive = self.get(); alive && alive->isClose) alive->object().SetActiveFlag(false);
 }
 
 // Calendar values compared as they stand on the device, with no zone conversion.

@@ -14,17 +14,17 @@ void Splansh2024::OnFirstRun() {
   // Game log lines stay unprinted from here on; every splash run switches the log off again.
   plat::log::SetEnabled(false);
   if (isNoFirst) {
-    object().SetActive(false);
+    object().SetActiveFlag(false);
     return;
   }
   isNoFirst = true;
   plat::log::Info("!isNoFirst");
-  Invoke("ShowPolicyPanel", kPolicyDelaySeconds);
+  CallLater("ShowPolicyPanel", kPolicyDelaySeconds);
 }
 
 void Splansh2024::ShowPolicyPanel() {
   plat::log::Info("policyShow");
-  if (plat::SceneObject* panel = object().Child(1)) panel->SetActive(true);
+  if (plat::SceneObject* panel = object().Child(1)) panel->SetActiveFlag(true);
 }
 
 void Splansh2024::Describe(plat::TypeBuilder<Splansh2024>& t) {
@@ -34,16 +34,16 @@ void Splansh2024::Describe(plat::TypeBuilder<Splansh2024>& t) {
 }
 
 void VivoStart::OnFirstRun() {
-  if (m_index == 0) Invoke("GoToPolicyScene", kPolicyDelaySeconds);
+  if (m_index == 0) CallLater("GoToPolicyScene", kPolicyDelaySeconds);
 }
 
 void VivoStart::Agree() {
   plat::log::Info("Agree: load menu scene 2");
-  plat::engine().LoadScene(kMenuBuildIndex);
+  plat::engine().RequestSceneLoad(kMenuBuildIndex);
 }
 
 void VivoStart::GoToPolicyScene() {
-  plat::engine().LoadScene("Policy");
+  plat::engine().RequestSceneLoad("Policy");
 }
 
 void VivoStart::Describe(plat::TypeBuilder<VivoStart>& t) {

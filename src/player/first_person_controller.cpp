@@ -31,7 +31,7 @@ float ClampAngle(float angle, float lo, float hi) {
 }  // namespace
 
 void FirstPersonController::SetCanMove(bool isCanMove) {
-  object().SetActive(isCanMove);
+  object().SetActiveFlag(isCanMove);
 }
 
 bool FirstPersonController::IsCurrentDeviceMouse() const {
@@ -44,8 +44,8 @@ plat::Color FirstPersonController::GroundCheckColor() const {
 }
 
 void FirstPersonController::OnFirstRun() {
-  _controller = object().Get<plat::physics::CharacterController>();
-  _input = object().Get<plat::input::PlayerInput>();
+  _controller = object().Get<plat::physics::CapsuleMover>();
+  _input = object().Get<plat::input::InputView>();
   _playerInput = object().Get<plat::input::ControlScheme>();
   _jumpTimeoutDelta = JumpTimeout;
   _fallTimeoutDelta = FallTimeout;
@@ -65,7 +65,7 @@ void FirstPersonController::OnAfterFrame() {
 }
 
 void FirstPersonController::UpdateVerticalMotion() {
-  float dt = plat::engine().scaledDeltaTime();
+  float dt = plat::engine().scaledFrameTime();
   if (Grounded) {
     _fallTimeoutDelta = FallTimeout;
     if (_verticalVelocity < 0.0f) _verticalVelocity = -2.0f;  // keeps the capsule pressed down
@@ -84,11 +84,11 @@ void FirstPersonController::UpdateVerticalMotion() {
 void FirstPersonController::UpdateGroundContact() {
   plat::Vec3 p = object().position();
   plat::Vec3 centre{p.x, p.y - GroundedOffset, p.z};
-  Grounded = plat::physics::CheckSphere(centre, GroundedRadius, GroundLayers);
+  Grounded = plat::physics::AnyInSphere(centre, GroundedRadius, GroundLayers);
 }
 
 void FirstPersonController::UpdateHorizontalMotion() {
-  float dt = plat::engine().scaledDeltaTime();
+  float dt = plat::engine().scaledFrameTime();
   plat::Vec2 move = _input->move();
   float targetSpeed = _input->sprint() ? SprintSpeed : MoveSpeed;
   if (IsZero(move)) targetSpeed = 0.0f;
@@ -116,7 +116,7 @@ void FirstPersonController::UpdateHorizontalMotion() {
 void FirstPersonController::UpdateLook() {
   plat::Vec2 look = _input->look();
   if (look.x * look.x + look.y * look.y < kLookThreshold) return;
-  float m = IsCurrentDeviceMouse() ? 1.0f : plat::engine().scaledDeltaTime();
+  float m = IsCurrentDeviceMouse() ? 1.0f : plat::engine().scaledFrameTime();
   _cameraTargetPitch += look.y * RotationSpeed * m;
   _rotationVelocity = look.x * RotationSpeed * m;
   _cameraTargetPitch = ClampAngle(_cameraTargetPitch, BottomClamp, TopClamp);

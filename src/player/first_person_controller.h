@@ -1,6 +1,6 @@
 // The first-person player: walking and sprinting with a smoothed speed, jumping with a cool-down,
 // falling, and looking (yaw on the body, pitch on the camera pivot). It reads the player object's
-// PlayerInput and ControlScheme and moves its CharacterController.
+// InputView and ControlScheme and moves its CapsuleMover.
 #pragma once
 
 #include "platform/core/component.h"
@@ -23,7 +23,7 @@ class FirstPersonController : public plat::Component {
   bool Grounded = true;
   float GroundedOffset = -0.14f;
   float GroundedRadius = 0.5f;
-  plat::physics::LayerMask GroundLayers;
+  plat::physics::LayerBits GroundLayers;
   plat::ObjectRef CameraTarget;
   float TopClamp = 90.0f;
   float BottomClamp = -90.0f;
@@ -55,7 +55,7 @@ class FirstPersonController : public plat::Component {
   float _jumpTimeoutDelta = 0;
   float _fallTimeoutDelta = 0;
 
-  plat::Ref<plat::physics::CharacterController> _controller;
-  plat::Ref<plat::input::PlayerInput> _input;
+  plat::Ref<plat::physics::CapsuleMover> _controller;
+  plat::Ref<plat::input::InputView> _input;
   plat::Ref<plat::input::ControlScheme> _playerInput;
 };

@@ -21,7 +21,7 @@ std::string SkinKey(int32_t numSkin) {
 }
 
 void ReloadActiveScene() {
-  plat::engine().LoadScene(plat::engine().ActiveSceneIndex());
+  plat::engine().RequestSceneLoad(plat::engine().ActiveSceneIndex());
 }
 
 // Skins 1..8 are covered by the first-run and reset steps; skin 0 starts owned.
@@ -133,14 +133,14 @@ void gamemanager::instantiateLevel() {
   int32_t n = getLevel();
   if (n >= 0 && n < static_cast<int64_t>(LevelsContenu.size()))
     if (plat::SceneObject* content = LevelsContenu[static_cast<size_t>(n)].get())
-      content->SetActive(true);
+      content->SetActiveFlag(true);
   plat::log::Info(std::to_string(LevelsContenu.size()));
   plat::log::Info(std::to_string(n));
 }
 
 void gamemanager::LevelToLoad() {
   plat::Store& s = Store();
-  plat::engine().LoadScene(s.Has("Level") ? s.GetInt("Level") : 1);
+  plat::engine().RequestSceneLoad(s.Has("Level") ? s.GetInt("Level") : 1);
 }
 
 void gamemanager::Describe(plat::TypeBuilder<gamemanager>& t) {

@@ -8,7 +8,7 @@
 
 void homeSrc::开始游戏() {
   int32_t level = plat::engine().store().GetInt("Level");
-  plat::engine().LoadScene(std::to_string(gamemanager::Following(level)));
+  plat::engine().RequestSceneLoad(std::to_string(gamemanager::Following(level)));
 }
 
 void homeSrc::Describe(plat::TypeBuilder<homeSrc>& t) {

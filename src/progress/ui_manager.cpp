@@ -19,21 +19,21 @@ void UiManager::TimtScale(bool isOne) {
 
 void UiManager::ShowTip() {
   plat::engine().SetTimeScale(0);
-  if (plat::SceneObject* tip = object().FindChild("PanelTip")) tip->SetActive(true);
+  if (plat::SceneObject* tip = object().FindChild("PanelTip")) tip->SetActiveFlag(true);
 }
 
 void UiManager::shootpower() {
   plat::SceneObject* spawn = t1.get();
   if (!bullet || !spawn) return;
-  plat::engine().Instantiate(bullet, spawn->position(), spawn->rotation(), t2.get());
+  plat::engine().CopyTemplate(bullet, spawn->position(), spawn->rotation(), t2.get());
 }
 
 void UiManager::btn_retry() {
-  plat::engine().LoadScene(plat::engine().ActiveSceneIndex());
+  plat::engine().RequestSceneLoad(plat::engine().ActiveSceneIndex());
 }
 
 void UiManager::nxtlvlgame() {
-  plat::engine().LoadScene(1);
+  plat::engine().RequestSceneLoad(1);
 }
 
 void UiManager::nextlvl() {
@@ -42,7 +42,7 @@ void UiManager::nextlvl() {
   gm->setLevel(gamemanager::Following(gm->getLevel()));
   // Past the last content the raised number stays stored and the scene stays.
   if (gm->getLevel() < static_cast<int64_t>(gm->LevelsContenu.size()))
-    plat::engine().LoadScene(plat::engine().ActiveSceneIndex());
+    plat::engine().RequestSceneLoad(plat::engine().ActiveSceneIndex());
 }
 
 void UiManager::Describe(plat::TypeBuilder<UiManager>& t) {

@@ -16,24 +16,24 @@ void UIEND::OnFirstRun() {
   int k = plat::random::Range(0, static_cast<int>(sps.size()));
   if (plat::Image* image = img.get()) image->sprite = sps[static_cast<size_t>(k)];
   curShow = !curShow;
-  if (plat::SceneObject* child = object().Child(curShow ? 1 : 2)) child->SetActive(true);
+  if (plat::SceneObject* child = object().Child(curShow ? 1 : 2)) child->SetActiveFlag(true);
 }
 
 void UIEND::RestartLevel() {
-  plat::engine().LoadScene(plat::engine().ActiveSceneIndex());
+  plat::engine().RequestSceneLoad(plat::engine().ActiveSceneIndex());
 }
 
 void UIEND::NextLevel() {
   plat::Engine& e = plat::engine();
   int n = e.ActiveSceneIndex() + 1;
-  int c = e.SceneCountInBuild();
+  int c = e.BuildSceneCount();
   if (n <= c - 1) {
-    e.LoadScene(n);
+    e.RequestSceneLoad(n);
     return;
   }
   e.store().SetInt("Level", 1);
   // Any level but the last, the one just played; a single level scene draws itself.
-  e.LoadScene(plat::random::Range(kFirstLevelIndex, c - 1));
+  e.RequestSceneLoad(plat::random::Range(kFirstLevelIndex, c - 1));
 }
 
 void UIEND::Describe(plat::TypeBuilder<UIEND>& t) {

@@ -14,24 +14,24 @@ plat::Vec2 MiniMapController::MapPosition(plat::Vec3 world) const {
 }
 
 void MiniMapController::UpdatePlayerIcon() {
-  plat::RectTransform* icon = playerIcon.get();
+  plat::UiRect* icon = playerIcon.get();
   plat::SceneObject* player = worldPlayer.get();
   if (!icon || !player) return;
-  icon->anchoredPosition = MapPosition(player->position());
-  float yaw = player->eulerAngles().y;
-  icon->object().SetLocalEulerAngles({0, 0, iconRotationOffset - yaw});
+  icon->placement = MapPosition(player->position());
+  float yaw = player->worldEuler().y;
+  icon->object().SetLocalEuler({0, 0, iconRotationOffset - yaw});
 }
 
-plat::RectTransform* MiniMapController::AddMapMarker(plat::SceneObject& target, plat::Sprite icon) {
-  plat::RectTransform* panel = miniMapRect.get();
+plat::UiRect* MiniMapController::AddMapMarker(plat::SceneObject& target, plat::Sprite icon) {
+  plat::UiRect* panel = miniMapRect.get();
   if (!panel) return nullptr;
   plat::SceneObject& marker = plat::engine().CreateObject("Marker");
-  auto& rect = marker.Add<plat::RectTransform>();
+  auto& rect = marker.Add<plat::UiRect>();
   auto& image = marker.Add<plat::Image>();
   marker.SetParent(&panel->object(), true);
   marker.SetLocalScale({1, 1, 1});
   image.sprite = std::move(icon);
-  StartRoutine(FollowMarker(plat::Ref<plat::RectTransform>(rect), plat::ObjectRef(target)));
+  StartRoutine(FollowMarker(plat::Ref<plat::UiRect>(rect), plat::ObjectRef(target)));
   return &rect;
 }
 
@@ -39,14 +39,14 @@ void MiniMapController::AddMarkerFor(std::string path) {
   if (plat::SceneObject* o = plat::engine().FindByPath(path)) AddMapMarker(*o, nullptr);
 }
 
-plat::Routine MiniMapController::FollowMarker(plat::Ref<plat::RectTransform> marker,
+plat::Routine MiniMapController::FollowMarker(plat::Ref<plat::UiRect> marker,
                                               plat::ObjectRef target) {
   for (;;) {
     plat::SceneObject* t = target.get();
-    plat::RectTransform* m = marker.get();
+    plat::UiRect* m = marker.get();
     // A target that is gone ends the routine; the marker stays where it was last put.
     if (!t || !m) co_return;
-    m->anchoredPosition = MapPosition(t->position());
+    m->placement = MapPosition(t->position());
     co_await plat::WaitSeconds(0.1);
   }
 }

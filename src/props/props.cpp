@@ -18,7 +18,7 @@ void bulletgo::OnFrame() {
   plat::SceneObject& o = object();
   // Leaving the holder keeps the shot where it was fired even if the holder moves.
   if (o.parent()) o.SetParent(nullptr, true);
-  float dt = plat::engine().scaledDeltaTime();
+  float dt = plat::engine().scaledFrameTime();
   if (t > 0) {
     float x = plat::random::Range(startpos.x - 0.1f, startpos.x + 0.1f);
     float y = plat::random::Range(startpos.y - 0.1f, startpos.y + 0.1f);
@@ -37,7 +37,7 @@ void bulletgo::Describe(plat::TypeBuilder<bulletgo>& b) {
 }
 
 void pointinstant::OnFirstRun() {
-  if (g) plat::engine().Instantiate(g, object().position(), plat::Quat{}, nullptr);
+  if (g) plat::engine().CopyTemplate(g, object().position(), plat::Quat{}, nullptr);
 }
 
 void pointinstant::Describe(plat::TypeBuilder<pointinstant>& t) {
@@ -49,7 +49,7 @@ void effectCtr::OnFirstRun() {
   // With no children there is nothing to show.
   if (n == 0) return;
   int k = plat::random::Range(0, static_cast<int>(n));
-  if (plat::SceneObject* child = object().Child(static_cast<size_t>(k))) child->SetActive(true);
+  if (plat::SceneObject* child = object().Child(static_cast<size_t>(k))) child->SetActiveFlag(true);
 }
 
 void effectCtr::Describe(plat::TypeBuilder<effectCtr>&) {}

@@ -109,7 +109,7 @@ void AdMore::OnFirstRun() {
   if (!signInit()) return;
   if (!raffleInit()) return;
   if (!tiliInit()) return;
-  InvokeRepeating("recoverTiLi", 120, 120);
+  CallRepeating("recoverTiLi", 120, 120);
   if (!recoverTiLiChecked()) return;
   if (!SetText(金币Txt, Store().GetInt("Coin"))) return;
   if (!Wire(Child(Child(object().FindChild("主页"), "金币"), "金币激励"),
@@ -139,7 +139,8 @@ bool AdMore::tiliInit() {
   }
   体力 = object().FindChild("体力");
   plat::SceneObject* window = ChildAt(体力.get(), 0);
-  if (!Wire(ChildAt(ChildAt(window, 0), 0), [] { plat::engine().LoadScene("Home"); })) return false;
+  if (!Wire(ChildAt(ChildAt(window, 0), 0), [] { plat::engine().RequestSceneLoad("Home"); }))
+    return false;
   if (!Wire(Child(window, "视频体力"), Bound(this, [](AdMore& m) { m.tiliReward(); })))
     return false;
   return Wire(Child(window, "金币体力"), Bound(this, [](AdMore& m) { m.coinToTiLi(); }));
@@ -192,7 +193,7 @@ bool AdMore::coinToTiLi() {
   if (c < 0) {
     plat::SceneObject* panel = object().FindChild("金币不足");
     if (!panel) return false;
-    panel->SetActive(true);
+    panel->SetActiveFlag(true);
     return true;
   }
   Store().SetInt("Coin", c);
@@ -202,14 +203,14 @@ bool AdMore::coinToTiLi() {
   if (!SetText(体力Txt, tili)) return false;
   plat::SceneObject* notice = Child(体力.get(), "获得体力");
   if (!notice) return false;
-  notice->SetActive(true);
+  notice->SetActiveFlag(true);
   return true;
 }
 
 bool AdMore::judgeHaveTiLi() {
   int32_t t = Store().GetInt("TiLi");
   if (t < 1) {
-    if (plat::SceneObject* panel = 体力.get()) panel->SetActive(true);
+    if (plat::SceneObject* panel = 体力.get()) panel->SetActiveFlag(true);
     return false;
   }
   Store().SetInt("TiLi", t - 1);
@@ -222,7 +223,7 @@ bool AdMore::showCoin(int32_t coin) {
 }
 
 void AdMore::isShow(bool show) {
-  if (plat::SceneObject* first = object().Child(0)) first->SetActive(show);
+  if (plat::SceneObject* first = object().Child(0)) first->SetActiveFlag(show);
 }
 
 // ---- Sign-in -----------------------------------------------------------------------------------
@@ -230,7 +231,7 @@ void AdMore::isShow(bool show) {
 bool AdMore::signInit() {
   plat::SceneObject* panel = 签到.get();
   if (!panel) return false;
-  panel->SetActive(onceGame);
+  panel->SetActiveFlag(onceGame);
   onceGame = false;
   主签到 = panel->FindChild("主签到");
   if (!主签到) return false;
@@ -260,13 +261,13 @@ bool AdMore::JudgeSign() {
   plat::SceneObject* cur = Child(ChildAt(主签到.get(), w), "guang");
   if (!cur) return false;
   state->cur = cur;
-  cur->SetActive(true);
+  cur->SetActiveFlag(true);
   plat::SceneObject* dialog = Child(签到.get(), "领取");
   if (!dialog) return false;
   state->领取 = dialog;
   // The glow has no button in scene data; the claim dialog opens from the one added here.
   cur->Add<plat::Button>().onClick.AddListener([state] {
-    if (plat::SceneObject* d = state->领取.get()) d->SetActive(true);
+    if (plat::SceneObject* d = state->领取.get()) d->SetActiveFlag(true);
     plat::log::Info("一次");
   });
   auto claim = [state](bool isDouble) {
@@ -282,7 +283,7 @@ std::optional<int32_t> AdMore::showSigned() {
   for (int32_t i = 0; i < n; ++i) {
     plat::SceneObject* mark = Child(ChildAt(主签到.get(), i), "ylq");
     if (!mark) return std::nullopt;
-    mark->SetActive(true);
+    mark->SetActiveFlag(true);
   }
   return n;
 }
@@ -290,15 +291,15 @@ std::optional<int32_t> AdMore::showSigned() {
 bool AdMore::markSigned(plat::SceneObject& sp) {
   plat::SceneObject* glow = sp.FindChild("guang");
   if (!glow) return false;
-  glow->SetActive(false);
+  glow->SetActiveFlag(false);
   plat::SceneObject* mark = sp.FindChild("ylq");
   if (!mark) return false;
-  mark->SetActive(true);
+  mark->SetActiveFlag(true);
   return true;
 }
 
 bool AdMore::closeGlow(plat::SceneObject& sp) {
-  sp.SetActive(false);
+  sp.SetActiveFlag(false);
   return showSigned().has_value();
 }
 
@@ -311,13 +312,13 @@ void AdMore::signReward(plat::SceneObject* sp, bool isDouble) {
   plat::log::Info("签到成功，奖励处理");
   plat::SceneObject* notice = Child(签到.get(), "签到成功");
   if (!notice) return;
-  notice->SetActive(true);
+  notice->SetActiveFlag(true);
   if (*n < 1 || *n > static_cast<int32_t>(签到金币.size())) return;
   int32_t pay = 签到金币[static_cast<size_t>(*n - 1)] * (isDouble ? 2 : 1);
   Store().SetInt("Coin", AddWrap(Store().GetInt("Coin"), pay));
   plat::SceneObject* dialog = Child(签到.get(), "领取");
   if (!dialog) return;
-  dialog->SetActive(false);
+  dialog->SetActiveFlag(false);
   showCoin(0);
 }
 
@@ -376,22 +377,22 @@ void AdMore::spinPress() {
     if (!disc) return;
     float t = spin->curTime;
     float e = curve.Evaluate(t * 0.125f);
-    float dt = plat::engine().scaledDeltaTime();
+    float dt = plat::engine().scaledFrameTime();
     spin->curTime = t + dt;
     // The turn uses the time before this frame's increment: the first frame does not move.
     disc->Rotate({0, 0, 10000 * e * (t * 0.125f) * dt});
-    float z = disc->eulerAngles().z;
+    float z = disc->worldEuler().z;
     // A plain difference: no wrap-around at 360.
     if (spin->curTime > 8 && std::fabs(static_cast<float>(spin->targetR) - z) <= 22.5f) {
       spin->wheel->isMoving = false;
       a = nullptr;
-      Invoke("showRaffleClaim", 2);
+      CallLater("showRaffleClaim", 2);
     }
   };
 }
 
 void AdMore::showRaffleClaim() {
-  if (plat::SceneObject* dialog = Child(抽奖.get(), "领取")) dialog->SetActive(true);
+  if (plat::SceneObject* dialog = Child(抽奖.get(), "领取")) dialog->SetActiveFlag(true);
 }
 
 void AdMore::raffleClaim(bool isDouble) {
@@ -402,8 +403,8 @@ void AdMore::raffleClaim(bool isDouble) {
   showCoin(0);
   plat::SceneObject* dialog = Child(抽奖.get(), "领取");
   if (!dialog) return;
-  dialog->SetActive(false);
-  if (plat::SceneObject* notice = Child(抽奖.get(), "领取成功")) notice->SetActive(true);
+  dialog->SetActiveFlag(false);
+  if (plat::SceneObject* notice = Child(抽奖.get(), "领取成功")) notice->SetActiveFlag(true);
 }
 
 // ---- Registration ------------------------------------------------------------------------------

@@ -8,12 +8,12 @@ plat::AutoRegister<SpriteStretch> registerStretch("SpriteStretch");
 }  // namespace
 
 void ScaleToFitScreen::OnFirstRun() {
-  sr = object().Get<plat::SpriteRenderer>();
-  plat::Camera* cam = plat::MainCamera();
-  plat::SpriteRenderer* renderer = sr.get();
+  sr = object().Get<plat::SpriteVisual>();
+  plat::Camera* cam = plat::MainView();
+  plat::SpriteVisual* renderer = sr.get();
   // Without a main camera, a renderer or a sprite the step is abandoned.
   if (!cam || !renderer || !renderer->sprite) return;
-  float s = cam->orthographicSize;
+  float s = cam->orthoSize;
   float W = static_cast<float>(plat::screen::Width());
   float H = static_cast<float>(plat::screen::Height());
   plat::Vec2 bounds = renderer->SpriteSize();

@@ -12,7 +12,7 @@ class ScaleToFitScreen : public plat::Component {
   static void Describe(plat::TypeBuilder<ScaleToFitScreen>& t);
 
  private:
-  plat::Ref<plat::SpriteRenderer> sr;
+  plat::Ref<plat::SpriteVisual> sr;
 };
 
 // Scales uniformly by how much wider the screen is than 1920 x 1080, with 5 % extra.

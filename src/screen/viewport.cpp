@@ -30,8 +30,8 @@ void CameraViewportHandler::ComputeResolution() {
   float size = constraint == static_cast<int>(ViewportConstraint::Portrait)
                    ? UnitsSize * 0.5f
                    : (1.0f / aspect) * UnitsSize * 0.5f;
-  cam->orthographicSize = size;
-  _height = 2.0f * cam->orthographicSize;
+  cam->orthoSize = size;
+  _height = 2.0f * cam->orthoSize;
   _width = _height * aspect;
   plat::Vec3 p = object().position();
   float x = p.x, y = p.y, w = _width * 0.5f, h = _height * 0.5f;

@@ -2,22 +2,22 @@
 
 namespace game {
 
-void BtnPoint::OnPointerDown() {
+void BtnPoint::OnPointerPressed() {
   isOnPress = true;
   WasPressedThisFrame = true;
 }
 
-void BtnPoint::OnPointerUp() {
+void BtnPoint::OnPointerReleased() {
   isOnPress = false;
   WasPressedThisFrame = false;
 }
 
 // Coming back onto the element while still pressed counts as holding it again.
-void BtnPoint::OnPointerEnter() {
+void BtnPoint::OnPointerEntered() {
   if (WasPressedThisFrame) isOnPress = true;
 }
 
-void BtnPoint::OnPointerExit() {
+void BtnPoint::OnPointerLeft() {
   WasPressedThisFrame = false;
 }
 

@@ -10,10 +10,10 @@ class BtnPoint : public plat::Component {
   bool isOnPress = false;
   bool WasPressedThisFrame = false;
 
-  void OnPointerDown() override;
-  void OnPointerUp() override;
-  void OnPointerEnter() override;
-  void OnPointerExit() override;
+  void OnPointerPressed() override;
+  void OnPointerReleased() override;
+  void OnPointerEntered() override;
+  void OnPointerLeft() override;
 
   static void Describe(plat::TypeBuilder<BtnPoint>& t);
 };

@@ -145,9 +145,9 @@ TEST_F(JniHost, JavaThreadMessagesArriveOnTheMainThreadNextFrame) {
   EXPECT_EQ(label.text, "玩具猎人");
 
   // Only the game's host callbacks are reachable.
-  SendFromJavaThread("标题", "SetActive", "false");
+  SendFromJavaThread("标题", "SetActiveFlag", "false");
   engine.RunFrame(1.0 / 60);
-  EXPECT_TRUE(title.activeSelf());
+  EXPECT_TRUE(title.activeFlag());
 }
 
 }  // namespace

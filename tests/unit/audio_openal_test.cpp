@@ -31,11 +31,11 @@ class LoopbackTest : public ::testing::Test {
         plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", list, error))
         << error;
     e.SetBuildList(std::move(list));
-    ASSERT_TRUE(e.LoadSceneNow(0));
+    ASSERT_TRUE(e.LoadSceneAtOnce(0));
     manager = SoundManager::instance.get();
     ASSERT_NE(manager, nullptr);
     // The ambience source would mix in too.
-    for (plat::AudioSource* s : plat::AllAudioSources())
+    for (plat::SoundEmitter* s : plat::AllSoundEmitters())
       if (&s->object() != &manager->object()) s->SetEnabled(false);
   }
   void TearDown() override { plat::log::SetPrintToStderr(true); }
@@ -46,11 +46,11 @@ class LoopbackTest : public ::testing::Test {
     return m;
   }
   // Frames mixed until the source stops on its own, in small blocks.
-  int FramesUntilStopped(plat::AudioSource& src, std::vector<float>* all = nullptr) {
+  int FramesUntilStopped(plat::SoundEmitter& src, std::vector<float>* all = nullptr) {
     constexpr int kBlock = 16;
     int frames = 0;
     std::vector<float> block;
-    while (src.isPlaying() && frames < kRate * 10) {
+    while (src.IsSounding() && frames < kRate * 10) {
       audio->Render(kBlock, block);
       if (all) all->insert(all->end(), block.begin(), block.end());
       frames += kBlock;
@@ -85,7 +85,7 @@ TEST_F(LoopbackTest, PlayedToyReachesTheOutput) {
 }
 
 TEST_F(LoopbackTest, RaisedStepaComesOutAtTheRaisedPitch) {
-  plat::AudioSource& src = *manager->sounds[2].audio;
+  plat::SoundEmitter& src = *manager->sounds[2].audio;
   manager->Play("stepa");
   ASSERT_FLOAT_EQ(src.pitch, 1.0f);
   std::vector<float> base, raised;

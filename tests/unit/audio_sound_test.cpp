@@ -36,7 +36,7 @@ class SoundTest : public ::testing::Test {
         plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", list, error))
         << error;
     e.SetBuildList(std::move(list));
-    ASSERT_TRUE(e.LoadSceneNow(0));
+    ASSERT_TRUE(e.LoadSceneAtOnce(0));
     manager = SoundManager::instance.get();
     ASSERT_NE(manager, nullptr);
   }
@@ -45,7 +45,7 @@ class SoundTest : public ::testing::Test {
   void Frames(int n, double dt = kFrame) {
     for (int i = 0; i < n; ++i) e.RunFrame(dt);
   }
-  plat::AudioSource& Source(size_t entry) { return *manager->sounds.at(entry).audio; }
+  plat::SoundEmitter& Source(size_t entry) { return *manager->sounds.at(entry).audio; }
   std::vector<std::string> Played() { return plat::journal::Entries("sound"); }
   int Count(const std::string& name) {
     auto p = Played();
@@ -71,9 +71,9 @@ TEST_F(SoundTest, SetUpGivesEachEntryItsOwnSilentSource) {
     EXPECT_EQ(s.audio->clip, s.clip);
     EXPECT_FLOAT_EQ(s.audio->volume, s.volume);
     EXPECT_FLOAT_EQ(s.audio->pitch, s.pitch);
-    EXPECT_FALSE(s.audio->playOnAwake);
+    EXPECT_FALSE(s.audio->playOnStart);
     EXPECT_FALSE(s.audio->loop);
-    EXPECT_FALSE(s.audio->isPlaying());
+    EXPECT_FALSE(s.audio->IsSounding());
   }
 }
 
@@ -81,8 +81,8 @@ TEST_F(SoundTest, FirstEntryOfADuplicatedNamePlays) {
   for (int i = 0; i < 3; ++i) {
     manager->Play("toy");
     Frames(1);
-    EXPECT_TRUE(Source(kToy).isPlaying());
-    EXPECT_FALSE(Source(kToy2).isPlaying());
+    EXPECT_TRUE(Source(kToy).IsSounding());
+    EXPECT_FALSE(Source(kToy2).IsSounding());
   }
   EXPECT_EQ(Count("toy"), 3);
 }
@@ -91,7 +91,7 @@ TEST_F(SoundTest, UnknownNameDoesNothing) {
   for (const char* name : {"nope", "Toy", "toy ", ""}) manager->Play(name);
   Frames(1);
   EXPECT_TRUE(Played().empty());
-  for (const Sounds& s : manager->sounds) EXPECT_FALSE(s.audio->isPlaying());
+  for (const Sounds& s : manager->sounds) EXPECT_FALSE(s.audio->IsSounding());
 }
 
 TEST_F(SoundTest, StepaPitchRisesOnlyWithinASeries) {
@@ -106,7 +106,7 @@ TEST_F(SoundTest, StepaPitchRisesOnlyWithinASeries) {
     for (float expected : c.pitches) {
       manager->Play("stepa");
       EXPECT_NEAR(Source(kStepa).pitch, expected, 1e-4) << "frames apart " << c.framesApart;
-      EXPECT_TRUE(Source(kStepa).isPlaying());
+      EXPECT_TRUE(Source(kStepa).IsSounding());
       Frames(c.framesApart);
     }
   }
@@ -156,19 +156,19 @@ TEST_F(SoundTest, SourceStopsWhenItsClipHasPlayedThroughAtItsPitch) {
   e.SetTimeScale(0);
   manager->Play("win");
   Frames(20, 0.1);
-  EXPECT_TRUE(Source(kWin).isPlaying());
+  EXPECT_TRUE(Source(kWin).IsSounding());
   Frames(1, 0.1);
-  EXPECT_FALSE(Source(kWin).isPlaying());
+  EXPECT_FALSE(Source(kWin).IsSounding());
   // Playing again while sounding restarts from the start.
   manager->Play("win");
   Frames(15, 0.1);
   manager->Play("win");
   Frames(15, 0.1);
-  EXPECT_TRUE(Source(kWin).isPlaying());
+  EXPECT_TRUE(Source(kWin).IsSounding());
 }
 
 TEST_F(SoundTest, FootstepsEveryHalfSecondAndOnceAtTimeScaleZero) {
-  ASSERT_TRUE(e.LoadSceneNow(1));
+  ASSERT_TRUE(e.LoadSceneAtOnce(1));
   EXPECT_EQ(SoundManager::instance.get(), manager);
   Frames(16, 0.125);  // 2 s: steps at 0, 0.5, 1.0, 1.5
   EXPECT_EQ(Count("step"), 4);
@@ -196,19 +196,19 @@ TEST_F(SoundTest, FootstepsEveryHalfSecondAndOnceAtTimeScaleZero) {
 TEST_F(SoundTest, AmbienceRotatesOverFiveClips) {
   auto* amb = e.FindFirst<ambmanager>();
   ASSERT_NE(amb, nullptr);
-  plat::AudioSource* src = amb->object().Get<plat::AudioSource>();
+  plat::SoundEmitter* src = amb->object().Get<plat::SoundEmitter>();
   Frames(1);
-  EXPECT_TRUE(src->isPlaying());
+  EXPECT_TRUE(src->IsSounding());
   EXPECT_EQ(src->clip, amb->a[0]);
   std::vector<int> order;
-  const plat::AudioClipAsset* last = src->clip.get();
+  const plat::SoundClipAsset* last = src->clip.get();
   for (int i = 0; i < 400 && order.size() < 7; ++i) {
     Frames(1, 0.1);
     if (src->clip.get() != last) {
       last = src->clip.get();
       auto it = std::find(amb->a.begin(), amb->a.end(), src->clip);
       order.push_back(static_cast<int>(it - amb->a.begin()));
-      EXPECT_TRUE(src->isPlaying());
+      EXPECT_TRUE(src->IsSounding());
     }
   }
   // The sixth clip of the fixture is never reached.
@@ -218,32 +218,32 @@ TEST_F(SoundTest, AmbienceRotatesOverFiveClips) {
 
 TEST_F(SoundTest, PausedAmbienceCountsAsNotPlaying) {
   auto* amb = e.FindFirst<ambmanager>();
-  plat::AudioSource* src = amb->object().Get<plat::AudioSource>();
+  plat::SoundEmitter* src = amb->object().Get<plat::SoundEmitter>();
   Frames(1);
   src->Pause();
   EXPECT_TRUE(src->isPaused());
-  EXPECT_FALSE(src->isPlaying());
+  EXPECT_FALSE(src->IsSounding());
   Frames(1);
   EXPECT_EQ(src->clip, amb->a[1]);
-  EXPECT_TRUE(src->isPlaying());
+  EXPECT_TRUE(src->IsSounding());
   EXPECT_EQ(LogCount("playing"), 1);
 }
 
 TEST_F(SoundTest, LaterManagerGoesWithItsObjectAndAddsNoSources) {
-  size_t sourcesBefore = e.FindAll<plat::AudioSource>(true).size();
-  ASSERT_TRUE(e.LoadSceneNow(2));
+  size_t sourcesBefore = e.FindAll<plat::SoundEmitter>(true).size();
+  ASSERT_TRUE(e.LoadSceneAtOnce(2));
   plat::SceneObject* second = nullptr;
   for (plat::SceneObject* r : e.Roots())
     if (r->name() == "Sound2") second = r;
   ASSERT_NE(second, nullptr);
   EXPECT_TRUE(second->DestroyPending());
-  EXPECT_EQ(second->Get<plat::AudioSource>(), nullptr);
+  EXPECT_EQ(second->Get<plat::SoundEmitter>(), nullptr);
   Frames(1);
   for (plat::SceneObject* r : e.Roots()) EXPECT_NE(r->name(), "Sound2");
   EXPECT_EQ(SoundManager::instance.get(), manager);
   EXPECT_EQ(e.FindAll<SoundManager>(true).size(), 1u);
   // The first scene's ambience went with it; the second scene brought its own one source.
-  EXPECT_EQ(e.FindAll<plat::AudioSource>(true).size(), sourcesBefore);
+  EXPECT_EQ(e.FindAll<plat::SoundEmitter>(true).size(), sourcesBefore);
   manager->Play("late");
   manager->Play("toy");
   EXPECT_EQ(Played(), std::vector<std::string>{"toy"});
@@ -254,14 +254,14 @@ TEST_F(SoundTest, TemplatesHoldTheWholeTable) {
   plat::TemplateRef ambience{
       plat::ReadTemplateFile(plat::AssetPath("templates/ambience.json"), error)};
   ASSERT_TRUE(ambience) << error;
-  plat::SceneObject* amb = e.Instantiate(ambience, {}, {});
+  plat::SceneObject* amb = e.CopyTemplate(ambience, {}, {});
   ASSERT_NE(amb, nullptr);
   EXPECT_EQ(amb->Get<ambmanager>()->a.size(), 5u);
 
   plat::TemplateRef tpl{
       plat::ReadTemplateFile(plat::AssetPath("templates/sound_manager.json"), error)};
   ASSERT_TRUE(tpl) << error;
-  SoundManager* fromTemplate = e.Instantiate(tpl, {}, {})->Get<SoundManager>();
+  SoundManager* fromTemplate = e.CopyTemplate(tpl, {}, {})->Get<SoundManager>();
   std::vector<std::string> names;
   for (const Sounds& s : fromTemplate->sounds) {
     names.push_back(s.name);
@@ -284,11 +284,11 @@ TEST(AudioSourceQuery, ListsSourcesOnActiveObjectsInEngineOrder) {
   auto& a = e.CreateObject("a");
   auto& b = e.CreateObject("b");
   auto& c = e.CreateObject("c");
-  auto& sa = a.Add<plat::AudioSource>();
-  b.Add<plat::AudioSource>();
-  auto& sc = c.Add<plat::AudioSource>();
-  b.SetActive(false);
-  EXPECT_EQ(plat::AllAudioSources(), (std::vector<plat::AudioSource*>{&sa, &sc}));
+  auto& sa = a.Add<plat::SoundEmitter>();
+  b.Add<plat::SoundEmitter>();
+  auto& sc = c.Add<plat::SoundEmitter>();
+  b.SetActiveFlag(false);
+  EXPECT_EQ(plat::AllSoundEmitters(), (std::vector<plat::SoundEmitter*>{&sa, &sc}));
   EXPECT_STREQ(plat::AudioSystem::Of(e).backendName(), "simulated");
 }
 

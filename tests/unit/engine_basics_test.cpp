@@ -18,8 +18,8 @@ TEST(Euler, ReadsBackInZeroTo360WithYawPitchRollConvention) {
   struct Case {
     Vec3 in, out;
   } cases[] = {
-      {{0, 90, 0}, {0, 90, 0}},      {{0, -90, 0}, {0, 270, 0}},   {{30, 0, 0}, {30, 0, 0}},
-      {{-30, 45, 0}, {330, 45, 0}},  {{10, 20, 30}, {10, 20, 30}}, {{0, 0, -15}, {0, 0, 345}},
+      {{0, 90, 0}, {0, 90, 0}},     {{0, -90, 0}, {0, 270, 0}},   {{30, 0, 0}, {30, 0, 0}},
+      {{-30, 45, 0}, {330, 45, 0}}, {{10, 20, 30}, {10, 20, 30}}, {{0, 0, -15}, {0, 0, 345}},
       {{0, 360, 0}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -46,7 +46,7 @@ TEST(Transform, WorldPoseThroughParentsAndReparentKeepingWorldPosition) {
   plat::Engine e;
   auto& parent = e.CreateObject("p");
   parent.SetPosition({10, 0, 0});
-  parent.SetEulerAngles({0, 90, 0});
+  parent.SetWorldEuler({0, 90, 0});
   parent.SetLocalScale({2, 2, 2});
   auto& child = e.CreateObject("c", &parent);
   child.SetLocalPosition({0, 0, 1});
@@ -56,7 +56,7 @@ TEST(Transform, WorldPoseThroughParentsAndReparentKeepingWorldPosition) {
   child.SetParent(nullptr);
   EXPECT_NEAR(child.position().x, 12, 1e-4);
   EXPECT_NEAR(child.localScale().x, 2, 1e-4);
-  EXPECT_NEAR(child.eulerAngles().y, 90, 1e-3);
+  EXPECT_NEAR(child.worldEuler().y, 90, 1e-3);
   // A parent cannot move under its own child.
   child.SetParent(&parent);
   parent.SetParent(&child);
@@ -141,7 +141,8 @@ TEST(CallByName, WrongArgumentsGiveAnErrorValueNotAThrow) {
   plat::Value three(3);
   EXPECT_TRUE(add->call(&c, std::span<const plat::Value>(&three, 1)).ok);
   plat::Value text("3");
-  EXPECT_TRUE(add->call(&c, std::span<const plat::Value>(&text, 1)).ok);  // numeric text is accepted
+  EXPECT_TRUE(
+      add->call(&c, std::span<const plat::Value>(&text, 1)).ok);  // numeric text is accepted
   EXPECT_EQ(c.total, 6);
   plat::Value word("three");
   auto bad = add->call(&c, std::span<const plat::Value>(&word, 1));
@@ -161,7 +162,7 @@ TEST(Invoke, UnknownMethodIsAnErrorLineNotACrash) {
   auto& o = e.CreateObject("o");
   Counter& c = o.Add<Counter>();
   plat::log::ClearCapture();
-  c.Invoke("Nothing", 1);
+  c.CallLater("Nothing", 1);
   ASSERT_FALSE(plat::log::Captured().empty());
   EXPECT_NE(plat::log::Captured().back().text.find("Nothing"), std::string::npos);
   for (int i = 0; i < 100; ++i) e.RunFrame(1.0 / 60);

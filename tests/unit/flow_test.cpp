@@ -71,12 +71,12 @@ class FlowTest : public ::testing::Test {
 
 TEST_F(FlowTest, NextLevelFromTheLastSceneDrawsEveryLevelButTheLast) {
   UseGameBuild();
-  const int count = engine_.SceneCountInBuild();
+  const int count = engine_.BuildSceneCount();
   ASSERT_GE(count, 5) << "needs two or more level scenes";
   std::set<int> drawn;
   for (uint64_t seed = 1; seed <= 60; ++seed) {
     plat::random::Seed(seed);
-    ASSERT_TRUE(engine_.LoadSceneNow(count - 1));
+    ASSERT_TRUE(engine_.LoadSceneAtOnce(count - 1));
     engine_.store().Delete("Level");
     UIEND* panel = engine_.FindFirst<UIEND>(true);
     ASSERT_NE(panel, nullptr);
@@ -95,7 +95,7 @@ TEST_F(FlowTest, DevKeysRunResetBeforeAdvanceWithinOneFrame) {
   plat::BuildList build;
   build.indexed.push_back({"keys", std::string(TOYHUNT_FIXTURE_DIR) + "/flow/keys.json", 0});
   engine_.SetBuildList(std::move(build));
-  ASSERT_TRUE(engine_.LoadSceneNow(0));
+  ASSERT_TRUE(engine_.LoadSceneAtOnce(0));
   Frame();
   engine_.store().SetInt("level", 2);
   LevelWatch::seen.clear();
@@ -118,7 +118,7 @@ TEST_F(FlowTest, DevKeysNeedADevelopmentRun) {
     plat::BuildList build;
     build.indexed.push_back({"keys", std::string(TOYHUNT_FIXTURE_DIR) + "/flow/keys.json", 0});
     engine_.SetBuildList(std::move(build));
-    ASSERT_TRUE(engine_.LoadSceneNow(0));
+    ASSERT_TRUE(engine_.LoadSceneAtOnce(0));
     Frame();
     engine_.store().SetInt("level", 1);
     engine_.store().SetInt("coin", 5);
@@ -135,7 +135,7 @@ TEST_F(FlowTest, DevKeysNeedADevelopmentRun) {
 
 TEST_F(FlowTest, SplashSwitchesTheGameLogOffButLinesAreStillCaptured) {
   UseGameBuild();
-  ASSERT_TRUE(engine_.LoadSceneNow(0));
+  ASSERT_TRUE(engine_.LoadSceneAtOnce(0));
   EXPECT_TRUE(plat::log::Enabled());
   plat::log::ClearCapture();
   Frame();

@@ -8,7 +8,7 @@
 TEST(bulletgo, FlightStopsAtTimeScaleZero) {
   plat::Engine e;
   auto& shot = e.CreateObject("shot");
-  shot.SetEulerAngles({0, 90, 0});  // flies along +x
+  shot.SetWorldEuler({0, 90, 0});  // flies along +x
   auto& b = shot.Add<bulletgo>();
   b.speed = 10;
   for (int i = 0; i < 30; ++i) e.RunFrame(1.0 / 60);  // past the 0.2 s shake

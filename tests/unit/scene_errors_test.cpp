@@ -17,7 +17,8 @@ struct RunResult {
 };
 
 RunResult RunDriver(const std::string& args) {
-  std::string cmd = std::string(TOYHUNT_BINARY) + " --headless " + args + " --script - </dev/null 2>&1";
+  std::string cmd =
+      std::string(TOYHUNT_BINARY) + " --headless " + args + " --script - </dev/null 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -46,26 +47,32 @@ TEST_P(BrokenScene, ExitsTwoWithOneLineNamingWhere) {
   const Case& c = GetParam();
   auto dir = TempDir(std::filesystem::path(c.file).stem().string());
   std::string scene = std::string(TOYHUNT_FIXTURE_DIR) + "/broken/" + c.file;
-  std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "bad", "file": ")" << scene << R"("}]})";
-  RunResult r = RunDriver("--data-dir " + (dir / "data").string() + " --build " + (dir / "build.json").string());
+  std::ofstream(dir / "build.json")
+      << R"({"scenes": [{"name": "bad", "file": ")" << scene << R"("}]})";
+  RunResult r = RunDriver("--data-dir " + (dir / "data").string() + " --build " +
+                          (dir / "build.json").string());
   EXPECT_EQ(r.exitCode, 2) << r.output;
-  for (const char* part : c.mustContain) EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
+  for (const char* part : c.mustContain)
+    EXPECT_NE(r.output.find(part), std::string::npos) << part << "\n" << r.output;
   // One line, not one from the engine and another from the executable.
   size_t lines = 0;
-  for (size_t at = r.output.find(c.file); at != std::string::npos; at = r.output.find(c.file, at + 1)) ++lines;
+  for (size_t at = r.output.find(c.file); at != std::string::npos;
+       at = r.output.find(c.file, at + 1))
+    ++lines;
   EXPECT_EQ(lines, 1u) << r.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenScene,
-    testing::Values(Case{"malformed.json", {"malformed JSON"}},
-                    Case{"not_an_object.json", {"must be a JSON object"}},
-                    Case{"unknown_type.json", {"/Canvas/Panel", "NoSuchThing", "unknown component type"}},
-                    Case{"unknown_field.json", {"/Canvas/Panel", "Probe", "colour", "unknown field"}},
-                    Case{"wrong_type.json", {"/Canvas/Panel", "Probe", "logFrames", "expected integer"}},
-                    Case{"broken_reference.json", {"/Canvas/Panel", "Probe", "target", "/Canvas/Nowhere"}},
-                    Case{"broken_binding.json", {"/Canvas/Panel", "Button", "onClick", "Fly"}},
-                    Case{"missing_picture.json", {"/Canvas/Panel", "Image", "sprite", "pictures/none.png"}}),
+    testing::Values(
+        Case{"malformed.json", {"malformed JSON"}},
+        Case{"not_an_object.json", {"must be a JSON object"}},
+        Case{"unknown_type.json", {"/Canvas/Panel", "NoSuchThing", "unknown component type"}},
+        Case{"unknown_field.json", {"/Canvas/Panel", "Probe", "colour", "unknown field"}},
+        Case{"wrong_type.json", {"/Canvas/Panel", "Probe", "logFrames", "expected integer"}},
+        Case{"broken_reference.json", {"/Canvas/Panel", "Probe", "target", "/Canvas/Nowhere"}},
+        Case{"broken_binding.json", {"/Canvas/Panel", "Button", "onClick", "Fly"}},
+        Case{"missing_picture.json", {"/Canvas/Panel", "Image", "sprite", "pictures/none.png"}}),
     [](const testing::TestParamInfo<Case>& param) {
       return std::filesystem::path(param.param.file).stem().string();
     });
@@ -74,8 +81,9 @@ TEST(BrokenSceneLater, ALoadRequestedDuringPlayStopsTheDriverWithTwo) {
   auto dir = TempDir("later");
   std::string script = (dir / "s.txt").string();
   std::ofstream(script) << "frames 1\nload broken\nframes 1\nexpect scene first\n";
-  std::string cmd = std::string(TOYHUNT_BINARY) + " --headless --data-dir " + (dir / "data").string() +
-                    " --build " + TOYHUNT_FIXTURE_DIR + "/engine/build.json --script " + script + " 2>&1";
+  std::string cmd = std::string(TOYHUNT_BINARY) + " --headless --data-dir " +
+                    (dir / "data").string() + " --build " + TOYHUNT_FIXTURE_DIR +
+                    "/engine/build.json --script " + script + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   ASSERT_TRUE(p);
   std::string out;
@@ -84,7 +92,9 @@ TEST(BrokenSceneLater, ALoadRequestedDuringPlayStopsTheDriverWithTwo) {
   int status = pclose(p);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2) << out;
-  EXPECT_NE(out.find("broken.json: /Canvas/Panel: Probe: label: expected string"), std::string::npos) << out;
+  EXPECT_NE(out.find("broken.json: /Canvas/Panel: Probe: label: expected string"),
+            std::string::npos)
+      << out;
 }
 
 TEST(BadOption, ExitsTwo) {

@@ -29,7 +29,7 @@ TEST(SpriteStretch, ScalesByWidthOverTheLandscapeReference) {
     EXPECT_NEAR(o.localScale().y, c.k, 1e-6) << c.w << "x" << c.h;
     EXPECT_FLOAT_EQ(o.localScale().z, 1.05f);
     // Local scale: under a scaled parent the world size doubles.
-    EXPECT_NEAR(o.lossyScale().x, 2 * c.k, 1e-5);
+    EXPECT_NEAR(o.worldScale().x, 2 * c.k, 1e-5);
   }
 }
 
@@ -46,12 +46,12 @@ TEST(CameraViewportHandler, SizesTheCameraForEitherConstraint) {
     camera.aspectOverride = c.aspect;
     camera.orthographic = true;
     // Fields are set before the creation step, as scene data does, by adding to an inactive object.
-    cam.SetActive(false);
+    cam.SetActiveFlag(false);
     auto& h = cam.Add<CameraViewportHandler>();
     h.UnitsSize = 10;
     h.constraint = c.constraint;
-    cam.SetActive(true);
-    EXPECT_FLOAT_EQ(camera.orthographicSize, c.size);
+    cam.SetActiveFlag(true);
+    EXPECT_FLOAT_EQ(camera.orthoSize, c.size);
     EXPECT_FLOAT_EQ(h.Height(), c.height);
     EXPECT_FLOAT_EQ(h.Width(), c.width);
     EXPECT_EQ(h.MiddleCenter(), (plat::Vec3{3, 1, 0}));

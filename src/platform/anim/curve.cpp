@@ -15,7 +15,8 @@ float AnimationCurve::Evaluate(float time) const {
   if (keys.empty()) return 0;
   if (time <= keys.front().time) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
-  auto it = std::upper_bound(keys.begin(), keys.end(), time, [](float t, const CurveKey& k) { return t < k.time; });
+  auto it = std::upper_bound(keys.begin(), keys.end(), time,
+                             [](float t, const CurveKey& k) { return t < k.time; });
   const CurveKey& b = *it;
   const CurveKey& a = *(it - 1);
   float span = b.time - a.time;
@@ -29,10 +30,12 @@ float AnimationCurve::Evaluate(float time) const {
   return h00 * a.value + h10 * span * a.outTangent + h01 * b.value + h11 * span * b.inTangent;
 }
 
-bool FieldTraits<AnimationCurve>::Read(const Value& v, AnimationCurve& out, LoadContext& ctx, std::string& e) {
+bool FieldTraits<AnimationCurve>::Read(const Value& v, AnimationCurve& out, LoadContext& ctx,
+                                       std::string& e) {
   if (!FieldTraits<std::vector<CurveKey>>::Read(v, out.keys, ctx, e)) return false;
   for (size_t i = 1; i < out.keys.size(); ++i)
-    if (out.keys[i].time < out.keys[i - 1].time) return e = "curve keys must be in time order", false;
+    if (out.keys[i].time < out.keys[i - 1].time)
+      return e = "curve keys must be in time order", false;
   return true;
 }
 

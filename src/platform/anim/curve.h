@@ -35,7 +35,9 @@ template <>
 struct FieldTraits<AnimationCurve> {
   static const char* Name() { return "curve"; }
   static bool Read(const Value& v, AnimationCurve& out, LoadContext& ctx, std::string& e);
-  static Value Write(const AnimationCurve& c) { return FieldTraits<std::vector<CurveKey>>::Write(c.keys); }
+  static Value Write(const AnimationCurve& c) {
+    return FieldTraits<std::vector<CurveKey>>::Write(c.keys);
+  }
 };
 
 }  // namespace plat

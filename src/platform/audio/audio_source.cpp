@@ -6,11 +6,11 @@
 
 namespace plat {
 
-AudioSource::~AudioSource() {
+SoundEmitter::~SoundEmitter() {
   if (system_) system_->Detach(*this);
 }
 
-int AudioSource::Voice() {
+int SoundEmitter::Voice() {
   if (!system_) {
     system_ = &AudioSystem::Of(engine());
     system_->Attach(*this);
@@ -19,69 +19,69 @@ int AudioSource::Voice() {
   return voice_;
 }
 
-void AudioSource::OnCreated() {
+void SoundEmitter::OnCreated() {
   Voice();
 }
 
-void AudioSource::OnEnabled() {
+void SoundEmitter::OnEnabled() {
   // Play-on-awake applies once, when the source first comes to life.
   if (awoken_) return;
   awoken_ = true;
-  if (playOnAwake && clip) Play();
+  if (playOnStart && clip) Play();
 }
 
-void AudioSource::OnDisabled() {
+void SoundEmitter::OnDisabled() {
   Stop();
 }
 
-void AudioSource::Play() {
-  if (!IsActiveAndEnabled()) return;
+void SoundEmitter::Play() {
+  if (!IsEnabledInTree()) return;
   int v = Voice();
   if (!v) return;
   system_->backend().Start(v, clip, {volume, pitch, loop});
 }
 
-void AudioSource::Pause() {
+void SoundEmitter::Pause() {
   if (voice_ && system_) system_->backend().Pause(voice_);
 }
 
-void AudioSource::UnPause() {
-  if (voice_ && system_ && IsActiveAndEnabled()) {
+void SoundEmitter::Resume() {
+  if (voice_ && system_ && IsEnabledInTree()) {
     system_->Sync(*this);
     system_->backend().Resume(voice_);
   }
 }
 
-void AudioSource::Stop() {
+void SoundEmitter::Stop() {
   if (voice_ && system_) system_->backend().Stop(voice_);
 }
 
-bool AudioSource::isPlaying() const {
+bool SoundEmitter::IsSounding() const {
   return voice_ && system_ && system_->backend().State(voice_) == audio::VoiceState::Playing;
 }
 
-bool AudioSource::isPaused() const {
+bool SoundEmitter::isPaused() const {
   return voice_ && system_ && system_->backend().State(voice_) == audio::VoiceState::Paused;
 }
 
-void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
-  t.field(&AudioSource::clip, "clip");
-  t.field(&AudioSource::volume, "volume");
-  t.field(&AudioSource::pitch, "pitch");
-  t.field(&AudioSource::playOnAwake, "playOnAwake");
-  t.field(&AudioSource::loop, "loop");
-  t.property("isPlaying", [](const AudioSource& s) { return s.isPlaying(); });
-  t.property("isPaused", [](const AudioSource& s) { return s.isPaused(); });
-  t.op(&AudioSource::Play, "Play");
-  t.op(&AudioSource::Pause, "Pause");
-  t.op(&AudioSource::UnPause, "UnPause");
-  t.op(&AudioSource::Stop, "Stop");
+void SoundEmitter::Describe(TypeBuilder<SoundEmitter>& t) {
+  t.field(&SoundEmitter::clip, "clip");
+  t.field(&SoundEmitter::volume, "volume");
+  t.field(&SoundEmitter::pitch, "pitch");
+  t.field(&SoundEmitter::playOnStart, "playOnStart");
+  t.field(&SoundEmitter::loop, "loop");
+  t.property("IsSounding", [](const SoundEmitter& s) { return s.IsSounding(); });
+  t.property("isPaused", [](const SoundEmitter& s) { return s.isPaused(); });
+  t.op(&SoundEmitter::Play, "Play");
+  t.op(&SoundEmitter::Pause, "Pause");
+  t.op(&SoundEmitter::Resume, "Resume");
+  t.op(&SoundEmitter::Stop, "Stop");
 }
 
-std::vector<AudioSource*> AllAudioSources() {
-  return engine().FindAll<AudioSource>();
+std::vector<SoundEmitter*> AllSoundEmitters() {
+  return engine().FindAll<SoundEmitter>();
 }
 
-static AutoRegister<AudioSource> registered("AudioSource");
+static AutoRegister<SoundEmitter> registered("SoundEmitter");
 
 }  // namespace plat

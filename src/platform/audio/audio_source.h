@@ -12,29 +12,29 @@ namespace plat {
 
 class AudioSystem;
 
-class AudioSource : public Component {
+class SoundEmitter : public Component {
  public:
-  AudioClip clip;
+  SoundClip clip;
   float volume = 1;
   float pitch = 1;  // playback speed; the clip lasts duration / pitch
-  bool playOnAwake = true;
+  bool playOnStart = true;
   bool loop = false;
 
-  ~AudioSource() override;
+  ~SoundEmitter() override;
 
   // From the start of the clip; a source still sounding restarts.
   void Play();
-  void Pause();    // keeps the position; a paused source is not playing
-  void UnPause();  // resumes a paused source; nothing otherwise
+  void Pause();   // keeps the position; a paused source is not playing
+  void Resume();  // resumes a paused source; nothing otherwise
   void Stop();
-  bool isPlaying() const;
+  bool IsSounding() const;
   bool isPaused() const;
 
   void OnCreated() override;
   void OnEnabled() override;
   void OnDisabled() override;
 
-  static void Describe(TypeBuilder<AudioSource>& t);
+  static void Describe(TypeBuilder<SoundEmitter>& t);
 
  private:
   friend class AudioSystem;
@@ -45,6 +45,6 @@ class AudioSource : public Component {
 };
 
 // Every audio source on an object active in the hierarchy, in engine order.
-std::vector<AudioSource*> AllAudioSources();
+std::vector<SoundEmitter*> AllSoundEmitters();
 
 }  // namespace plat

@@ -13,7 +13,7 @@ AudioSystem::AudioSystem(std::unique_ptr<audio::Backend> backend) : backend_(std
 
 AudioSystem::~AudioSystem() {
   // Sources outliving the system (they should not) must not reach back into it.
-  for (AudioSource* s : sources_) {
+  for (SoundEmitter* s : sources_) {
     s->system_ = nullptr;
     s->voice_ = 0;
   }
@@ -54,22 +54,22 @@ bool AudioSystem::Render(int frames, std::vector<float>& out) {
   return backend_->Render(frames, out);
 }
 
-void AudioSystem::Attach(AudioSource& source) {
+void AudioSystem::Attach(SoundEmitter& source) {
   sources_.push_back(&source);
 }
 
-void AudioSystem::Detach(AudioSource& source) {
+void AudioSystem::Detach(SoundEmitter& source) {
   if (source.voice_) backend_->FreeVoice(source.voice_);
   source.voice_ = 0;
   std::erase(sources_, &source);
 }
 
-void AudioSystem::Sync(AudioSource& source) {
+void AudioSystem::Sync(SoundEmitter& source) {
   if (source.voice_) backend_->SetParams(source.voice_, {source.volume, source.pitch, source.loop});
 }
 
 void AudioSystem::Present(float dt) {
-  for (AudioSource* s : sources_) Sync(*s);
+  for (SoundEmitter* s : sources_) Sync(*s);
   backend_->Advance(dt);
 }
 

@@ -15,7 +15,7 @@
 
 namespace plat {
 
-class AudioSource;
+class SoundEmitter;
 namespace audio {
 class Backend;
 }
@@ -40,14 +40,14 @@ class AudioSystem : public EngineSystem {
   void Present(float dt) override;
 
  private:
-  friend class AudioSource;
+  friend class SoundEmitter;
   audio::Backend& backend() { return *backend_; }
-  void Attach(AudioSource& source);
-  void Detach(AudioSource& source);
-  void Sync(AudioSource& source);
+  void Attach(SoundEmitter& source);
+  void Detach(SoundEmitter& source);
+  void Sync(SoundEmitter& source);
 
   std::unique_ptr<audio::Backend> backend_;
-  std::vector<AudioSource*> sources_;
+  std::vector<SoundEmitter*> sources_;
 };
 
 }  // namespace plat

@@ -24,7 +24,7 @@ class Backend {
   virtual const char* Name() const = 0;
   virtual int NewVoice() = 0;
   virtual void FreeVoice(int voice) = 0;
-  virtual void Start(int voice, const AudioClip& clip, const VoiceParams& params) = 0;
+  virtual void Start(int voice, const SoundClip& clip, const VoiceParams& params) = 0;
   virtual void SetParams(int voice, const VoiceParams& params) = 0;
   virtual void Pause(int voice) = 0;
   virtual void Resume(int voice) = 0;

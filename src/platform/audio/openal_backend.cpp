@@ -99,7 +99,7 @@ class OpenAlBackend : public Backend {
     alDeleteSources(1, &it->second);
     voices_.erase(it);
   }
-  void Start(int voice, const AudioClip& clip, const VoiceParams& params) override {
+  void Start(int voice, const SoundClip& clip, const VoiceParams& params) override {
     ALuint src = Source(voice);
     if (!src) return;
     alSourceStop(src);
@@ -147,7 +147,7 @@ class OpenAlBackend : public Backend {
     auto it = voices_.find(voice);
     return it == voices_.end() ? 0 : it->second;
   }
-  ALuint Buffer(const AudioClip& clip) {
+  ALuint Buffer(const SoundClip& clip) {
     auto it = buffers_.find(clip.get());
     if (it != buffers_.end()) return it->second;
     ALuint buf = 0;
@@ -168,8 +168,8 @@ class OpenAlBackend : public Backend {
   ALCcontext* context_ = nullptr;
   bool loopback_ = false;
   std::unordered_map<int, ALuint> voices_;
-  std::unordered_map<const AudioClipAsset*, ALuint> buffers_;
-  std::vector<AudioClip> keep_;  // buffers are keyed by address: keep the clips alive
+  std::unordered_map<const SoundClipAsset*, ALuint> buffers_;
+  std::vector<SoundClip> keep_;  // buffers are keyed by address: keep the clips alive
   int next_ = 1;
 };
 

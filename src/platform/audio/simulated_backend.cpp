@@ -17,7 +17,7 @@ class SimulatedBackend : public Backend {
     return next_++;
   }
   void FreeVoice(int voice) override { voices_.erase(voice); }
-  void Start(int voice, const AudioClip& clip, const VoiceParams& params) override {
+  void Start(int voice, const SoundClip& clip, const VoiceParams& params) override {
     Voice* v = Find(voice);
     if (!v) return;
     v->params = params;

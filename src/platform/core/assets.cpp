@@ -22,7 +22,9 @@ uint32_t ReadBE32(const unsigned char* p) {
 uint32_t ReadLE32(const unsigned char* p) {
   return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-uint16_t ReadLE16(const unsigned char* p) { return uint16_t(p[0] | (p[1] << 8)); }
+uint16_t ReadLE16(const unsigned char* p) {
+  return uint16_t(p[0] | (p[1] << 8));
+}
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
   std::ifstream in(path, std::ios::binary);
@@ -41,12 +43,19 @@ bool SafeRelative(const std::string& path) {
 
 }  // namespace
 
-void SetAssetRoot(std::string root) { Root() = std::move(root); }
-const std::string& AssetRoot() { return Root(); }
-std::string AssetPath(const std::string& relative) { return (std::filesystem::path(Root()) / relative).string(); }
+void SetAssetRoot(std::string root) {
+  Root() = std::move(root);
+}
+const std::string& AssetRoot() {
+  return Root();
+}
+std::string AssetPath(const std::string& relative) {
+  return (std::filesystem::path(Root()) / relative).string();
+}
 
 Sprite LoadSprite(const std::string& path, std::string& error) {
-  if (!SafeRelative(path)) return error = "picture path \"" + path + "\" must be relative to the asset folder", nullptr;
+  if (!SafeRelative(path))
+    return error = "picture path \"" + path + "\" must be relative to the asset folder", nullptr;
   std::string full = AssetPath(path);
   std::lock_guard lock(gAssetMutex);
   static std::unordered_map<std::string, Sprite> cache;
@@ -67,17 +76,19 @@ Sprite LoadSprite(const std::string& path, std::string& error) {
   return s;
 }
 
-AudioClip LoadAudioClip(const std::string& path, std::string& error) {
-  if (!SafeRelative(path)) return error = "sound path \"" + path + "\" must be relative to the asset folder", nullptr;
+SoundClip LoadSoundClip(const std::string& path, std::string& error) {
+  if (!SafeRelative(path))
+    return error = "sound path \"" + path + "\" must be relative to the asset folder", nullptr;
   std::string full = AssetPath(path);
   std::lock_guard lock(gAssetMutex);
-  static std::unordered_map<std::string, AudioClip> cache;
+  static std::unordered_map<std::string, SoundClip> cache;
   if (auto it = cache.find(full); it != cache.end()) return it->second;
   std::vector<unsigned char> b;
   if (!ReadFile(full, b)) return error = "no sound at \"" + path + "\"", nullptr;
-  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 || std::memcmp(b.data() + 8, "WAVE", 4) != 0)
+  if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) != 0 ||
+      std::memcmp(b.data() + 8, "WAVE", 4) != 0)
     return error = "\"" + path + "\" is not a WAV file", nullptr;
-  auto clip = std::make_shared<AudioClipAsset>();
+  auto clip = std::make_shared<SoundClipAsset>();
   clip->path = path;
   clip->fullPath = full;
   int bits = 0;
@@ -92,7 +103,8 @@ AudioClip LoadAudioClip(const std::string& path, std::string& error) {
       clip->channels = ReadLE16(&b[body + 2]);
       clip->sampleRate = static_cast<int>(ReadLE32(&b[body + 4]));
       bits = ReadLE16(&b[body + 14]);
-      if (format != 1 || bits != 16 || clip->channels < 1 || clip->channels > 2 || clip->sampleRate <= 0)
+      if (format != 1 || bits != 16 || clip->channels < 1 || clip->channels > 2 ||
+          clip->sampleRate <= 0)
         return error = "\"" + path + "\" must be 16-bit PCM, mono or stereo", nullptr;
       haveFormat = true;
     } else if (std::memcmp(&b[pos], "data", 4) == 0) {
@@ -102,7 +114,8 @@ AudioClip LoadAudioClip(const std::string& path, std::string& error) {
     }
     pos = body + size + (size & 1);
   }
-  if (!haveFormat || !haveData) return error = "\"" + path + "\" has no format or data chunk", nullptr;
+  if (!haveFormat || !haveData)
+    return error = "\"" + path + "\" has no format or data chunk", nullptr;
   cache[full] = clip;
   return clip;
 }

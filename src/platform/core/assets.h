@@ -18,22 +18,24 @@ struct SpriteAsset {
 };
 using Sprite = std::shared_ptr<const SpriteAsset>;
 
-struct AudioClipAsset {
+struct SoundClipAsset {
   std::string path;
   std::string fullPath;
   int sampleRate = 0;
   int channels = 0;
   std::vector<int16_t> samples;  // interleaved PCM
   double Duration() const {
-    return sampleRate > 0 && channels > 0 ? static_cast<double>(samples.size()) / channels / sampleRate : 0.0;
+    return sampleRate > 0 && channels > 0
+               ? static_cast<double>(samples.size()) / channels / sampleRate
+               : 0.0;
   }
 };
-using AudioClip = std::shared_ptr<const AudioClipAsset>;
+using SoundClip = std::shared_ptr<const SoundClipAsset>;
 
 // Loads (once, cached by full path) the asset at `path` under the asset folder. On failure returns
 // nullptr and sets error. Pictures: PNG/JPEG size read from the file; clips: 16-bit PCM WAV.
 Sprite LoadSprite(const std::string& path, std::string& error);
-AudioClip LoadAudioClip(const std::string& path, std::string& error);
+SoundClip LoadSoundClip(const std::string& path, std::string& error);
 
 void SetAssetRoot(std::string root);
 const std::string& AssetRoot();

@@ -41,7 +41,9 @@ ClockState& State() {
   return s;
 }
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 bool ParseFixedOffset(std::string_view z, int& out) {
   if (z == "UTC" || z == "Z" || z == "GMT") return out = 0, true;
@@ -66,12 +68,16 @@ std::mutex gTzMutex;
 
 }  // namespace
 
-int64_t NowUtcMs() { return State().nowMs; }
+int64_t NowUtcMs() {
+  return State().nowMs;
+}
 void SetNowUtcMs(int64_t utcMs) {
   State().nowMs = utcMs;
   State().fractionMs = 0;
 }
-void ResetToSystemTime() { SetNowUtcMs(SystemNowMs()); }
+void ResetToSystemTime() {
+  SetNowUtcMs(SystemNowMs());
+}
 
 void Advance(double seconds) {
   ClockState& s = State();
@@ -101,7 +107,9 @@ bool SetZone(std::string_view zone, std::string* error) {
   return true;
 }
 
-const std::string& ZoneName() { return State().zoneName; }
+const std::string& ZoneName() {
+  return State().zoneName;
+}
 
 int OffsetSeconds(int64_t utcMs) {
   ClockState& s = State();
@@ -157,12 +165,16 @@ DateTime ToUtc(int64_t utcMs) {
   return dt;
 }
 
-DateTime ToLocal(int64_t utcMs) { return ToUtc(utcMs + static_cast<int64_t>(OffsetSeconds(utcMs)) * 1000); }
-DateTime NowLocal() { return ToLocal(NowUtcMs()); }
+DateTime ToLocal(int64_t utcMs) {
+  return ToUtc(utcMs + static_cast<int64_t>(OffsetSeconds(utcMs)) * 1000);
+}
+DateTime NowLocal() {
+  return ToLocal(NowUtcMs());
+}
 
 int64_t FromUtc(const DateTime& u) {
-  return DaysFromCivil(u.year, u.month, u.day) * 86400000 + u.hour * 3600000LL + u.minute * 60000LL +
-         u.second * 1000LL + u.millisecond;
+  return DaysFromCivil(u.year, u.month, u.day) * 86400000 + u.hour * 3600000LL +
+         u.minute * 60000LL + u.second * 1000LL + u.millisecond;
 }
 
 int64_t FromLocal(const DateTime& local) {
@@ -210,8 +222,9 @@ std::string FormatIso8601Local(int64_t utcMs) {
   DateTime l = ToLocal(utcMs);
   int off = OffsetSeconds(utcMs);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", l.year, l.month, l.day, l.hour,
-                l.minute, l.second, off < 0 ? '-' : '+', std::abs(off) / 3600, std::abs(off) / 60 % 60);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", l.year, l.month, l.day,
+                l.hour, l.minute, l.second, off < 0 ? '-' : '+', std::abs(off) / 3600,
+                std::abs(off) / 60 % 60);
   return buf;
 }
 

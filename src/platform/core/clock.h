@@ -31,12 +31,13 @@ DateTime ToUtc(int64_t utcMs);
 DateTime ToLocal(int64_t utcMs);
 DateTime NowLocal();
 int64_t FromUtc(const DateTime& utc);
-int64_t FromLocal(const DateTime& local);  // the first instant with that wall-clock time
+int64_t FromLocal(const DateTime& local);             // the first instant with that wall-clock time
 int64_t DaysFromCivil(int year, int month, int day);  // days since 1970-01-01
 
 // "2024-10-25T18:00:00+08:00", "...Z", fractional seconds allowed. Without an offset the time is
 // taken as UTC. offsetSeconds receives the written offset when there is one.
-bool ParseIso8601(std::string_view text, int64_t& utcMs, std::optional<int>* offsetSeconds = nullptr);
+bool ParseIso8601(std::string_view text, int64_t& utcMs,
+                  std::optional<int>* offsetSeconds = nullptr);
 std::string FormatIso8601Local(int64_t utcMs);
 
 }  // namespace plat::clock

@@ -10,12 +10,12 @@
 //    before its first OnFrame. All components of a loaded scene are created before any first runs.
 //  - OnFrame: every frame while enabled on an active object (step 5 of the frame).
 //  - OnAfterFrame: after every component's OnFrame (step 8).
-//  - OnTriggerEnter: a collider entered a trigger volume of this object or this object's collider
+//  - OnTriggerEntered: a collider entered a trigger volume of this object or this object's collider
 //    entered another's (physics step).
 //  - OnDisabled: the component or its object stops being enabled/active; also before OnDestroyed.
 //  - OnDestroyed: at the end of the frame in which the component or its object was destroyed, or
 //    when its scene unloads. Only components that were created get it.
-//  - OnPointerDown/Up/Enter/Exit/Click: UI pointer notifications delivered to the object.
+//  - OnPointerPressed/Up/Enter/Exit/Click: UI pointer notifications delivered to the object.
 //
 // Frame order (dt = real frame length, scaled dt = dt x time scale):
 //  1. queued host messages are delivered; finished web requests are marked done
@@ -58,7 +58,7 @@ class Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, on an object that is active in the hierarchy, and not yet destroyed.
-  bool IsActiveAndEnabled() const;
+  bool IsEnabledInTree() const;
 
   // Routines belong to this component; they end with it or when its object deactivates.
   void StartRoutine(Routine routine);
@@ -66,11 +66,11 @@ class Component {
 
   // Delayed and repeating calls of this component's by-name operations (no arguments), counted in
   // scaled game time with the same rule as WaitSeconds.
-  void Invoke(std::string_view method, double delaySeconds);
-  void InvokeRepeating(std::string_view method, double delaySeconds, double periodSeconds);
-  void CancelInvoke();
-  void CancelInvoke(std::string_view method);
-  bool IsInvoking(std::string_view method) const;
+  void CallLater(std::string_view method, double delaySeconds);
+  void CallRepeating(std::string_view method, double delaySeconds, double periodSeconds);
+  void CancelCalls();
+  void CancelCalls(std::string_view method);
+  bool IsCallPending(std::string_view method) const;
 
   virtual void OnCreated() {}
   virtual void OnEnabled() {}
@@ -78,13 +78,13 @@ class Component {
   virtual void OnFirstRun() {}
   virtual void OnFrame() {}
   virtual void OnAfterFrame() {}
-  virtual void OnTriggerEnter(SceneObject& /*other*/) {}
+  virtual void OnTriggerEntered(SceneObject& /*other*/) {}
   virtual void OnDestroyed() {}
-  virtual void OnPointerDown() {}
-  virtual void OnPointerUp() {}
-  virtual void OnPointerEnter() {}
-  virtual void OnPointerExit() {}
-  virtual void OnPointerClick() {}
+  virtual void OnPointerPressed() {}
+  virtual void OnPointerReleased() {}
+  virtual void OnPointerEntered() {}
+  virtual void OnPointerLeft() {}
+  virtual void OnClicked() {}
 
  private:
   friend class Engine;
@@ -93,7 +93,7 @@ class Component {
   const TypeInfo* type_ = nullptr;
   ComponentId id_;
   bool enabled_ = true;
-  bool created_ = false;       // OnCreated ran
+  bool created_ = false;          // OnCreated ran
   bool enabledNotified_ = false;  // OnEnabled ran and OnDisabled has not since
   bool firstRunDone_ = false;
   bool firstRunDue_ = false;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cassert>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -281,7 +281,7 @@ std::vector<Component*> Engine::FindAllByTypeName(std::string_view typeName, boo
   return out;
 }
 
-SceneObject* Engine::FindWithTag(std::string_view tag) {
+SceneObject* Engine::FindTagged(std::string_view tag) {
   for (SceneObject* root : Roots()) {
     std::vector<SceneObject*> stack{root};
     while (!stack.empty()) {
@@ -519,7 +519,7 @@ void Engine::RunInvokeStep() {
 void Engine::RunFirstRunStep() {
   std::vector<Component*> list = AllComponents();
   for (Component* c : list) {
-    if (c->firstRunDue_ && c->IsActiveAndEnabled()) {
+    if (c->firstRunDue_ && c->IsEnabledInTree()) {
       c->firstRunDue_ = false;
       c->firstRunDone_ = true;
       c->OnFirstRun();
@@ -537,24 +537,24 @@ void Engine::RunFrame(double dt) {
   for (EngineSystem* s : systemOrder_) s->BeginFrame();  // 1
   for (EngineSystem* s : systemOrder_) s->ReadInput();   // 2
   RunFirstRunStep();                                     // 3
-  float sdt = scaledDeltaTime();
+  float sdt = scaledFrameTime();
   if (sdt > 0)
     for (EngineSystem* s : systemOrder_) s->StepPhysics(sdt);  // 4
   {
     // Components added during the step wait for their first run; removed ones are only pending.
     std::vector<Component*> list = AllComponents();
     for (Component* c : list)
-      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnFrame();  // 5
+      if (c->firstRunDone_ && c->IsEnabledInTree()) c->OnFrame();  // 5
   }
   RunRoutineStep();  // 6
   RunInvokeStep();
-  for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledDeltaTime());  // 7
+  for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledFrameTime());  // 7
   {
     std::vector<Component*> list = AllComponents();
     for (Component* c : list)
-      if (c->firstRunDone_ && c->IsActiveAndEnabled()) c->OnAfterFrame();  // 8
+      if (c->firstRunDone_ && c->IsEnabledInTree()) c->OnAfterFrame();  // 8
   }
-  for (EngineSystem* s : systemOrder_) s->Present(deltaTime());  // 9
+  for (EngineSystem* s : systemOrder_) s->Present(frameTime());  // 9
   RunEndOfFrameRoutines();                                       // 10
   FlushDestroyed();
   if (pendingLoad_) {
@@ -568,7 +568,7 @@ void Engine::RunFrame(double dt) {
 // ---- Scenes
 // -----------------------------------------------------------------------------------------
 
-void Engine::LoadScene(int buildIndex) {
+void Engine::RequestSceneLoad(int buildIndex) {
   if (const SceneEntry* e = build_.ByIndex(buildIndex)) {
     pendingLoad_ = *e;
   } else {
@@ -576,7 +576,7 @@ void Engine::LoadScene(int buildIndex) {
   }
 }
 
-void Engine::LoadScene(std::string_view name) {
+void Engine::RequestSceneLoad(std::string_view name) {
   if (const SceneEntry* e = build_.ByName(name)) {
     pendingLoad_ = *e;
   } else {
@@ -584,7 +584,7 @@ void Engine::LoadScene(std::string_view name) {
   }
 }
 
-bool Engine::LoadSceneNow(int buildIndex) {
+bool Engine::LoadSceneAtOnce(int buildIndex) {
   const SceneEntry* e = build_.ByIndex(buildIndex);
   if (!e) {
     loadError_ = "load scene: no scene with build index " + std::to_string(buildIndex);
@@ -595,7 +595,7 @@ bool Engine::LoadSceneNow(int buildIndex) {
   return PerformLoad(copy);
 }
 
-bool Engine::LoadSceneNow(std::string_view name) {
+bool Engine::LoadSceneAtOnce(std::string_view name) {
   const SceneEntry* e = build_.ByName(name);
   if (!e) {
     loadError_ = "load scene: no scene named \"" + std::string(name) + "\" in the build";

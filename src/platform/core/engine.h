@@ -62,15 +62,15 @@ class Engine {
   void SetBuildList(BuildList list) { build_ = std::move(list); }
   const BuildList& buildList() const { return build_; }
   // Requests take effect at the end of the frame; the last request of a frame wins.
-  void LoadScene(int buildIndex);
-  void LoadScene(std::string_view name);
+  void RequestSceneLoad(int buildIndex);
+  void RequestSceneLoad(std::string_view name);
   // Loads at once (start-up, tests). False on a bad scene: the error line is written, the current
   // scene stays.
-  bool LoadSceneNow(int buildIndex);
-  bool LoadSceneNow(std::string_view name);
+  bool LoadSceneAtOnce(int buildIndex);
+  bool LoadSceneAtOnce(std::string_view name);
   int ActiveSceneIndex() const { return active_.buildIndex; }
   const std::string& ActiveSceneName() const { return active_.name; }
-  int SceneCountInBuild() const { return static_cast<int>(build_.indexed.size()); }
+  int BuildSceneCount() const { return static_cast<int>(build_.indexed.size()); }
   // The last scene-load error since it was taken (the driver stops on it).
   std::optional<std::string> TakeLoadError();
   uint64_t SceneLoadCount() const { return sceneLoads_; }
@@ -79,8 +79,8 @@ class Engine {
   // A new active object, root of the active scene unless a parent is given.
   SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
   // Copies a template at a world position and rotation, as a child of parent (or a root).
-  SceneObject* Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation,
-                           SceneObject* parent = nullptr);
+  SceneObject* CopyTemplate(const TemplateRef& tpl, Vec3 position, Quat rotation,
+                            SceneObject* parent = nullptr);
   // Marks for destruction at the end of the frame (with all children).
   void Destroy(SceneObject& object);
   void Destroy(Component& component);
@@ -93,7 +93,7 @@ class Engine {
   // Every live component in engine order (roots in order, depth-first in child order, components
   // in attach order), active or not.
   const std::vector<Component*>& AllComponents();
-  SceneObject* FindWithTag(std::string_view tag);  // first active object with that tag
+  SceneObject* FindTagged(std::string_view tag);  // first active object with that tag
   // "/A/B/C": object names from a root of any loaded scene, active or not; nullptr when absent.
   SceneObject* FindByPath(std::string_view path) const;
   template <class T>
@@ -119,8 +119,8 @@ class Engine {
   // ---- Time ---------------------------------------------------------------------------------
   float timeScale() const { return timeScale_; }
   void SetTimeScale(float scale) { timeScale_ = scale < 0 ? 0 : scale; }
-  float deltaTime() const { return static_cast<float>(dt_); }
-  float scaledDeltaTime() const { return static_cast<float>(dt_ * timeScale_); }
+  float frameTime() const { return static_cast<float>(dt_); }
+  float scaledFrameTime() const { return static_cast<float>(dt_ * timeScale_); }
   double realTime() const { return realTime_; }
   double scaledTime() const { return scaledTime_; }
   uint64_t frameCount() const { return frame_; }
@@ -199,7 +199,7 @@ class Engine {
 
   bool Usable(const Component* c, bool includeInactive) const {
     return !c->destroyPending_ && !c->object().DestroyPending() &&
-           (includeInactive || c->object().activeInHierarchy());
+           (includeInactive || c->object().activeInTree());
   }
   void RebuildOrder();
   void CollectOrder(SceneObject& object, std::vector<Component*>& out);

@@ -20,7 +20,8 @@ std::map<std::string, size_t, std::less<>>& Dropped() {
 void Record(std::string_view channel, std::string entry) {
   std::lock_guard lock(gMutex);
   auto it = Channels().find(channel);
-  if (it == Channels().end()) it = Channels().emplace(std::string(channel), std::vector<std::string>{}).first;
+  if (it == Channels().end())
+    it = Channels().emplace(std::string(channel), std::vector<std::string>{}).first;
   if (it->second.size() >= kLimit) {
     it->second.erase(it->second.begin(), it->second.begin() + kLimit / 2);
     Dropped()[it->first] += kLimit / 2;
@@ -31,7 +32,8 @@ void Record(std::string_view channel, std::string entry) {
 const std::vector<std::string>& Entries(std::string_view channel) {
   std::lock_guard lock(gMutex);
   auto it = Channels().find(channel);
-  if (it == Channels().end()) it = Channels().emplace(std::string(channel), std::vector<std::string>{}).first;
+  if (it == Channels().end())
+    it = Channels().emplace(std::string(channel), std::vector<std::string>{}).first;
   return it->second;
 }
 

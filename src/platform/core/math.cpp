@@ -22,7 +22,8 @@ Quat Quat::AxisAngle(Vec3 axis, float degrees) {
 
 Quat Quat::FromEuler(Vec3 degrees) {
   // Roll first, then pitch, then yaw: q = yaw * pitch * roll.
-  return (AxisAngle({0, 1, 0}, degrees.y) * AxisAngle({1, 0, 0}, degrees.x) * AxisAngle({0, 0, 1}, degrees.z))
+  return (AxisAngle({0, 1, 0}, degrees.y) * AxisAngle({1, 0, 0}, degrees.x) *
+          AxisAngle({0, 0, 1}, degrees.z))
       .Normalized();
 }
 
@@ -43,7 +44,8 @@ Vec3 Quat::ToEuler() const {
     roll = std::atan2(2.0 * (qx * qy + qw * qz), 1.0 - 2.0 * (qx * qx + qz * qz));
   }
   constexpr double toDeg = 180.0 / 3.14159265358979323846;
-  return {WrapDegrees(static_cast<float>(pitch * toDeg)), WrapDegrees(static_cast<float>(yaw * toDeg)),
+  return {WrapDegrees(static_cast<float>(pitch * toDeg)),
+          WrapDegrees(static_cast<float>(yaw * toDeg)),
           WrapDegrees(static_cast<float>(roll * toDeg))};
 }
 
@@ -51,7 +53,8 @@ Quat Quat::LookRotation(Vec3 forward, Vec3 up) {
   Vec3 f = forward.Normalized();
   if (f.LengthSquared() < 1e-12f) return {};
   Vec3 r = Cross(up, f).Normalized();
-  if (r.LengthSquared() < 1e-12f) r = Cross(Vec3{0, 0, 1}, f).Normalized();  // looking straight up/down
+  if (r.LengthSquared() < 1e-12f)
+    r = Cross(Vec3{0, 0, 1}, f).Normalized();  // looking straight up/down
   Vec3 u = Cross(f, r);
   // Rotation matrix columns r, u, f to quaternion.
   float m00 = r.x, m01 = u.x, m02 = f.x;

@@ -6,7 +6,9 @@ namespace plat {
 
 // ---- Component ----------------------------------------------------------------------------------
 
-const std::string& Component::TypeName() const { return type_->name; }
+const std::string& Component::TypeName() const {
+  return type_->name;
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -14,27 +16,38 @@ void Component::SetEnabled(bool enabled) {
   engine().NotifyEnabledChanged(*this);
 }
 
-bool Component::IsActiveAndEnabled() const {
-  return enabled_ && !destroyPending_ && object_->activeInHierarchy();
+bool Component::IsEnabledInTree() const {
+  return enabled_ && !destroyPending_ && object_->activeInTree();
 }
 
-void Component::StartRoutine(Routine routine) { engine().StartRoutine(*this, std::move(routine)); }
-void Component::StopAllRoutines() { engine().StopRoutines(*this); }
-void Component::Invoke(std::string_view method, double delaySeconds) {
+void Component::StartRoutine(Routine routine) {
+  engine().StartRoutine(*this, std::move(routine));
+}
+void Component::StopAllRoutines() {
+  engine().StopRoutines(*this);
+}
+void Component::CallLater(std::string_view method, double delaySeconds) {
   engine().AddInvoke(*this, method, delaySeconds, 0, false);
 }
-void Component::InvokeRepeating(std::string_view method, double delaySeconds, double periodSeconds) {
+void Component::CallRepeating(std::string_view method, double delaySeconds, double periodSeconds) {
   engine().AddInvoke(*this, method, delaySeconds, periodSeconds, true);
 }
-void Component::CancelInvoke() { engine().CancelInvokes(*this, std::nullopt); }
-void Component::CancelInvoke(std::string_view method) { engine().CancelInvokes(*this, method); }
-bool Component::IsInvoking(std::string_view method) const { return engine().HasInvoke(*this, method); }
+void Component::CancelCalls() {
+  engine().CancelInvokes(*this, std::nullopt);
+}
+void Component::CancelCalls(std::string_view method) {
+  engine().CancelInvokes(*this, method);
+}
+bool Component::IsCallPending(std::string_view method) const {
+  return engine().HasInvoke(*this, method);
+}
 
-// ---- SceneObject ---------------------------------------------------------------------------------
+// ---- SceneObject
+// ---------------------------------------------------------------------------------
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetActive(bool active) {
+void SceneObject::SetActiveFlag(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
   SceneObject* p = parent();
@@ -54,7 +67,9 @@ void SceneObject::PropagateActive(bool parentActive) {
   if (!now) e.NotifyActiveChanged(*this, false);
 }
 
-SceneObject* SceneObject::parent() const { return engine().Resolve(parent_); }
+SceneObject* SceneObject::parent() const {
+  return engine().Resolve(parent_);
+}
 
 SceneObject* SceneObject::Child(size_t index) const {
   return index < children_.size() ? engine().Resolve(children_[index]) : nullptr;
@@ -88,7 +103,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
   Engine& e = engine();
   Vec3 worldPos = position();
   Quat worldRot = rotation();
-  Vec3 worldScale = lossyScale();
+  Vec3 scaleBefore = worldScale();
   if (SceneObject* old = parent()) {
     std::erase(old->children_, id_);
   } else {
@@ -102,7 +117,9 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     e.roots_.push_back(id_);
   }
   // The tree takes the scene of its new root.
-  int handle = newParent ? newParent->sceneHandle_ : (sceneHandle_ == e.kPersistentScene ? sceneHandle_ : e.ActiveSceneHandle());
+  int handle = newParent
+                   ? newParent->sceneHandle_
+                   : (sceneHandle_ == e.kPersistentScene ? sceneHandle_ : e.ActiveSceneHandle());
   std::vector<SceneObject*> stack{this};
   while (!stack.empty()) {
     SceneObject* o = stack.back();
@@ -114,9 +131,10 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
   if (keepWorld) {
     SetPosition(worldPos);
     SetRotation(worldRot);
-    Vec3 ps = newParent ? newParent->lossyScale() : Vec3{1, 1, 1};
+    Vec3 ps = newParent ? newParent->worldScale() : Vec3{1, 1, 1};
     auto safeDiv = [](float a, float b) { return b != 0 ? a / b : a; };
-    localScale_ = {safeDiv(worldScale.x, ps.x), safeDiv(worldScale.y, ps.y), safeDiv(worldScale.z, ps.z)};
+    localScale_ = {safeDiv(scaleBefore.x, ps.x), safeDiv(scaleBefore.y, ps.y),
+                   safeDiv(scaleBefore.z, ps.z)};
   }
   e.MarkOrderDirty();
   PropagateActive(newParent ? newParent->activeInHierarchy_ : true);
@@ -124,12 +142,12 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
 
 Vec3 SceneObject::position() const {
   SceneObject* p = parent();
-  return p ? p->TransformPoint(localPosition_) : localPosition_;
+  return p ? p->LocalToWorld(localPosition_) : localPosition_;
 }
 
 void SceneObject::SetPosition(Vec3 pos) {
   SceneObject* p = parent();
-  localPosition_ = p ? p->InverseTransformPoint(pos) : pos;
+  localPosition_ = p ? p->WorldToLocal(pos) : pos;
 }
 
 Quat SceneObject::rotation() const {
@@ -142,19 +160,19 @@ void SceneObject::SetRotation(Quat q) {
   localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
 }
 
-Vec3 SceneObject::lossyScale() const {
+Vec3 SceneObject::worldScale() const {
   SceneObject* p = parent();
-  return p ? Vec3::Scale(p->lossyScale(), localScale_) : localScale_;
+  return p ? Vec3::Scale(p->worldScale(), localScale_) : localScale_;
 }
 
-Vec3 SceneObject::TransformPoint(Vec3 local) const {
+Vec3 SceneObject::LocalToWorld(Vec3 local) const {
   Vec3 p = position();
-  return p + rotation() * Vec3::Scale(lossyScale(), local);
+  return p + rotation() * Vec3::Scale(worldScale(), local);
 }
 
-Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
+Vec3 SceneObject::WorldToLocal(Vec3 world) const {
   Vec3 d = rotation().Inverse() * (world - position());
-  Vec3 s = lossyScale();
+  Vec3 s = worldScale();
   auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
 }

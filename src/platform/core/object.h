@@ -24,14 +24,14 @@ class SceneObject {
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   void SetTag(std::string tag) { tag_ = std::move(tag); }
-  bool CompareTag(std::string_view tag) const { return tag_ == tag; }  // ordinal, case-sensitive
+  bool HasTag(std::string_view tag) const { return tag_ == tag; }  // ordinal, case-sensitive
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
 
   // Activation. Active in the hierarchy: this object and all its parents are active.
-  bool activeSelf() const { return activeSelf_; }
-  bool activeInHierarchy() const { return activeInHierarchy_; }
-  void SetActive(bool active);
+  bool activeFlag() const { return activeSelf_; }
+  bool activeInTree() const { return activeInHierarchy_; }
+  void SetActiveFlag(bool active);
   // Destruction was requested; it completes at the end of the frame.
   bool DestroyPending() const { return destroyPending_; }
 
@@ -52,22 +52,22 @@ class SceneObject {
   void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
   Vec3 localScale() const { return localScale_; }
   void SetLocalScale(Vec3 s) { localScale_ = s; }
-  Vec3 localEulerAngles() const { return localRotation_.ToEuler(); }
-  void SetLocalEulerAngles(Vec3 e) { localRotation_ = Quat::FromEuler(e); }
+  Vec3 localEuler() const { return localRotation_.ToEuler(); }
+  void SetLocalEuler(Vec3 e) { localRotation_ = Quat::FromEuler(e); }
 
   // Transform, world.
   Vec3 position() const;
   void SetPosition(Vec3 p);
   Quat rotation() const;
   void SetRotation(Quat q);
-  Vec3 eulerAngles() const { return rotation().ToEuler(); }
-  void SetEulerAngles(Vec3 e) { SetRotation(Quat::FromEuler(e)); }
-  Vec3 lossyScale() const;
+  Vec3 worldEuler() const { return rotation().ToEuler(); }
+  void SetWorldEuler(Vec3 e) { SetRotation(Quat::FromEuler(e)); }
+  Vec3 worldScale() const;
   Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
   Vec3 right() const { return rotation() * Vec3{1, 0, 0}; }
   Vec3 up() const { return rotation() * Vec3{0, 1, 0}; }
-  Vec3 TransformPoint(Vec3 local) const;
-  Vec3 InverseTransformPoint(Vec3 world) const;
+  Vec3 LocalToWorld(Vec3 local) const;
+  Vec3 WorldToLocal(Vec3 world) const;
   void LookAt(Vec3 worldTarget, Vec3 up = {0, 1, 0});
   void Translate(Vec3 delta, bool worldSpace = false);
   void Rotate(Vec3 eulerDegrees, bool worldSpace = false);

@@ -125,15 +125,19 @@ bool FieldTraits<Color>::Read(const Value& v, Color& out, LoadContext&, std::str
     out.a = 1;
     return ReadFloats(v, &out.r, 3, e);
   }
-  if (!ReadFloats(v, &out.r, 4, e)) return e = "expected a colour [r, g, b(, a)] or \"#RRGGBB\"", false;
+  if (!ReadFloats(v, &out.r, 4, e))
+    return e = "expected a colour [r, g, b(, a)] or \"#RRGGBB\"", false;
   return true;
 }
 
-Value FieldTraits<Color>::Write(const Color& c) { return WriteFloats(&c.r, 4); }
+Value FieldTraits<Color>::Write(const Color& c) {
+  return WriteFloats(&c.r, 4);
+}
 
 bool FieldTraits<Quat>::Read(const Value& v, Quat& out, LoadContext&, std::string& e) {
   Vec3 euler;
-  if (!ReadFloats(v, &euler.x, 3, e)) return e = "expected Euler angles [x, y, z] in degrees", false;
+  if (!ReadFloats(v, &euler.x, 3, e))
+    return e = "expected Euler angles [x, y, z] in degrees", false;
   out = Quat::FromEuler(euler);
   return true;
 }
@@ -143,7 +147,8 @@ Value FieldTraits<Quat>::Write(const Quat& q) {
   return WriteFloats(&e.x, 3);
 }
 
-bool FieldTraits<ObjectRef>::Read(const Value& v, ObjectRef& out, LoadContext& ctx, std::string& e) {
+bool FieldTraits<ObjectRef>::Read(const Value& v, ObjectRef& out, LoadContext& ctx,
+                                  std::string& e) {
   if (v.IsNull()) return out = ObjectRef(), true;
   if (!v.IsString()) return e = ExpectedError("an object path", v), false;
   ObjectRef* target = &out;
@@ -169,8 +174,8 @@ Component* FirstComponentOfType(SceneObject& object, const std::type_info& type)
   return nullptr;
 }
 
-bool ReadComponentRef(const Value& v, const std::type_info& type, const char*, std::function<void(ComponentId)> assign,
-                      LoadContext& ctx, std::string& e) {
+bool ReadComponentRef(const Value& v, const std::type_info& type, const char*,
+                      std::function<void(ComponentId)> assign, LoadContext& ctx, std::string& e) {
   if (v.IsNull()) return assign({}), true;
   if (!v.IsString()) return e = ExpectedError("an object path", v), false;
   std::string path = v.AsString();
@@ -184,7 +189,8 @@ bool ReadComponentRef(const Value& v, const std::type_info& type, const char*, s
         return true;
       }
     const TypeInfo* info = TypeRegistry::Global().Find(wanted);
-    err = "the object at \"" + path + "\" has no " + (info ? info->name : std::string("such")) + " component";
+    err = "the object at \"" + path + "\" has no " + (info ? info->name : std::string("such")) +
+          " component";
     return false;
   });
   return true;
@@ -202,16 +208,20 @@ bool FieldTraits<Sprite>::Read(const Value& v, Sprite& out, LoadContext&, std::s
   return out != nullptr;
 }
 
-Value FieldTraits<Sprite>::Write(const Sprite& s) { return s ? Value(s->path) : Value(); }
+Value FieldTraits<Sprite>::Write(const Sprite& s) {
+  return s ? Value(s->path) : Value();
+}
 
-bool FieldTraits<AudioClip>::Read(const Value& v, AudioClip& out, LoadContext&, std::string& e) {
+bool FieldTraits<SoundClip>::Read(const Value& v, SoundClip& out, LoadContext&, std::string& e) {
   if (v.IsNull()) return out = nullptr, true;
   if (!v.IsString()) return e = ExpectedError("a sound path", v), false;
-  out = LoadAudioClip(v.AsString(), e);
+  out = LoadSoundClip(v.AsString(), e);
   return out != nullptr;
 }
 
-Value FieldTraits<AudioClip>::Write(const AudioClip& c) { return c ? Value(c->path) : Value(); }
+Value FieldTraits<SoundClip>::Write(const SoundClip& c) {
+  return c ? Value(c->path) : Value();
+}
 
 const TypeInfo& RecordInfo(std::type_index type, std::function<void(TypeInfo&)> build) {
   static std::unordered_map<std::type_index, std::unique_ptr<TypeInfo>> records;
@@ -225,7 +235,8 @@ const TypeInfo& RecordInfo(std::type_index type, std::function<void(TypeInfo&)> 
   return ref;
 }
 
-bool ReadRecord(const TypeInfo& info, void* owner, const Value& v, LoadContext& ctx, std::string& e) {
+bool ReadRecord(const TypeInfo& info, void* owner, const Value& v, LoadContext& ctx,
+                std::string& e) {
   if (!v.IsObject()) return e = ExpectedError("object", v), false;
   for (const auto& [key, value] : v.AsObject()) {
     const FieldInfo* f = info.FindField(key);

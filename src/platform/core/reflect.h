@@ -14,11 +14,11 @@
 #include <concepts>
 #include <functional>
 #include <limits>
-#include <tuple>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <unordered_map>
@@ -58,12 +58,14 @@ class LoadContext {
 std::string PathOf(const SceneObject& object);
 
 template <class T, class = void>
-struct FieldTraits;  // Read(const Value&, T&, LoadContext&, std::string& error) -> bool; Write(const T&) -> Value
+struct FieldTraits;  // Read(const Value&, T&, LoadContext&, std::string& error) -> bool;
+                     // Write(const T&) -> Value
 
 struct FieldInfo {
   std::string name;
   std::string typeName;
-  std::function<bool(void* owner, const Value&, LoadContext&, std::string& error)> read;  // empty: read-only
+  std::function<bool(void* owner, const Value&, LoadContext&, std::string& error)>
+      read;  // empty: read-only
   std::function<Value(const void* owner)> write;
 };
 
@@ -111,7 +113,9 @@ class TypeBuilder {
     f.read = [member](void* owner, const Value& v, LoadContext& ctx, std::string& error) {
       return FieldTraits<M>::Read(v, static_cast<T*>(owner)->*member, ctx, error);
     };
-    f.write = [member](const void* owner) { return FieldTraits<M>::Write(static_cast<const T*>(owner)->*member); };
+    f.write = [member](const void* owner) {
+      return FieldTraits<M>::Write(static_cast<const T*>(owner)->*member);
+    };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -123,7 +127,9 @@ class TypeBuilder {
     FieldInfo f;
     f.name = std::move(name);
     f.typeName = FieldTraits<R>::Name();
-    f.write = [getter](const void* owner) { return FieldTraits<R>::Write(getter(*static_cast<const T*>(owner))); };
+    f.write = [getter](const void* owner) {
+      return FieldTraits<R>::Write(getter(*static_cast<const T*>(owner)));
+    };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -135,9 +141,9 @@ class TypeBuilder {
     (o.argTypes.push_back(FieldTraits<std::decay_t<A>>::Name()), ...);
     o.call = [fn, opName = o.name](void* owner, std::span<const Value> args) -> CallResult {
       if (args.size() != sizeof...(A))
-        return CallResult::Fail(opName + " takes " + std::to_string(sizeof...(A)) + " argument(s), got " +
-                                std::to_string(args.size()));
-      return Invoke(fn, *static_cast<T*>(owner), args, std::index_sequence_for<A...>{});
+        return CallResult::Fail(opName + " takes " + std::to_string(sizeof...(A)) +
+                                " argument(s), got " + std::to_string(args.size()));
+      return CallWith(fn, *static_cast<T*>(owner), args, std::index_sequence_for<A...>{});
     };
     info_.ops.push_back(std::move(o));
     return *this;
@@ -145,8 +151,9 @@ class TypeBuilder {
 
  private:
   template <class R, class... A, size_t... I>
-  static CallResult Invoke(R (T::*fn)(A...), T& self, [[maybe_unused]] std::span<const Value> args,
-                           std::index_sequence<I...>) {
+  static CallResult CallWith(R (T::*fn)(A...), T& self,
+                             [[maybe_unused]] std::span<const Value> args,
+                             std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> converted;
     std::string error;
     bool ok = (ArgFromValue(args[I], std::get<I>(converted), error) && ...);
@@ -216,7 +223,9 @@ std::string ExpectedError(const char* expected, const Value& got);
 template <>
 struct FieldTraits<bool> {
   static const char* Name() { return "bool"; }
-  static bool Read(const Value& v, bool& out, LoadContext&, std::string& e) { return ReadBool(v, out, e); }
+  static bool Read(const Value& v, bool& out, LoadContext&, std::string& e) {
+    return ReadBool(v, out, e);
+  }
   static Value Write(bool b) { return Value(b); }
 };
 
@@ -226,7 +235,8 @@ struct FieldTraits<I, std::enable_if_t<std::is_integral_v<I> && !std::is_same_v<
   static bool Read(const Value& v, I& out, LoadContext&, std::string& e) {
     int64_t x;
     if (!ReadInt(v, x, e)) return false;
-    if (x < static_cast<int64_t>(std::numeric_limits<I>::min()) || x > static_cast<int64_t>(std::numeric_limits<I>::max())) {
+    if (x < static_cast<int64_t>(std::numeric_limits<I>::min()) ||
+        x > static_cast<int64_t>(std::numeric_limits<I>::max())) {
       e = "integer out of range";
       return false;
     }
@@ -251,21 +261,27 @@ struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
 template <>
 struct FieldTraits<std::string> {
   static const char* Name() { return "string"; }
-  static bool Read(const Value& v, std::string& out, LoadContext&, std::string& e) { return ReadString(v, out, e); }
+  static bool Read(const Value& v, std::string& out, LoadContext&, std::string& e) {
+    return ReadString(v, out, e);
+  }
   static Value Write(const std::string& s) { return Value(s); }
 };
 
 template <>
 struct FieldTraits<Vec2> {
   static const char* Name() { return "vec2"; }
-  static bool Read(const Value& v, Vec2& out, LoadContext&, std::string& e) { return ReadFloats(v, &out.x, 2, e); }
+  static bool Read(const Value& v, Vec2& out, LoadContext&, std::string& e) {
+    return ReadFloats(v, &out.x, 2, e);
+  }
   static Value Write(const Vec2& p) { return WriteFloats(&p.x, 2); }
 };
 
 template <>
 struct FieldTraits<Vec3> {
   static const char* Name() { return "vec3"; }
-  static bool Read(const Value& v, Vec3& out, LoadContext&, std::string& e) { return ReadFloats(v, &out.x, 3, e); }
+  static bool Read(const Value& v, Vec3& out, LoadContext&, std::string& e) {
+    return ReadFloats(v, &out.x, 3, e);
+  }
   static Value Write(const Vec3& p) { return WriteFloats(&p.x, 3); }
 };
 
@@ -306,8 +322,8 @@ struct FieldTraits<Ref<T>> {
   static bool Read(const Value& v, Ref<T>& out, LoadContext& ctx, std::string& e) {
     Ref<T>* target = &out;
     return ReadComponentRef(
-        v, typeid(T), "component",
-        [target](ComponentId id) { *target = Ref<T>::FromId(id); }, ctx, e);
+        v, typeid(T), "component", [target](ComponentId id) { *target = Ref<T>::FromId(id); }, ctx,
+        e);
   }
   static Value Write(const Ref<T>& r) { return WriteComponentRef(r.id()); }
 };
@@ -327,10 +343,10 @@ struct FieldTraits<Sprite> {
 };
 
 template <>
-struct FieldTraits<AudioClip> {
+struct FieldTraits<SoundClip> {
   static const char* Name() { return "audio clip"; }
-  static bool Read(const Value& v, AudioClip& out, LoadContext& ctx, std::string& e);
-  static Value Write(const AudioClip& c);
+  static bool Read(const Value& v, SoundClip& out, LoadContext& ctx, std::string& e);
+  static Value Write(const SoundClip& c);
 };
 
 template <class E>
@@ -361,10 +377,13 @@ struct FieldTraits<std::vector<E>> {
 
 // Plain records (a sound-table entry): any type with a static Describe(TypeBuilder<R>&).
 template <class R>
-concept Record = !std::is_base_of_v<Component, R> && requires(TypeBuilder<R>& b) { R::Describe(b); };
+concept Record = !std::is_base_of_v<Component, R> && requires(TypeBuilder<R> & b) {
+  R::Describe(b);
+};
 
 const TypeInfo& RecordInfo(std::type_index type, std::function<void(TypeInfo&)> build);
-bool ReadRecord(const TypeInfo& info, void* owner, const Value& v, LoadContext& ctx, std::string& e);
+bool ReadRecord(const TypeInfo& info, void* owner, const Value& v, LoadContext& ctx,
+                std::string& e);
 Value WriteRecord(const TypeInfo& info, const void* owner);
 
 template <Record R>
@@ -376,7 +395,9 @@ struct FieldTraits<R> {
     });
   }
   static const char* Name() { return "record"; }
-  static bool Read(const Value& v, R& out, LoadContext& ctx, std::string& e) { return ReadRecord(Info(), &out, v, ctx, e); }
+  static bool Read(const Value& v, R& out, LoadContext& ctx, std::string& e) {
+    return ReadRecord(Info(), &out, v, ctx, e);
+  }
   static Value Write(const R& r) { return WriteRecord(Info(), &r); }
 };
 
@@ -407,7 +428,8 @@ bool ArgFromValue(const Value& v, A& out, std::string& error) {
     out = v.ToJson();
     return true;
   } else {
-    static_assert(sizeof(A) == 0, "by-name operations take bool, integer, float or string arguments");
+    static_assert(sizeof(A) == 0,
+                  "by-name operations take bool, integer, float or string arguments");
   }
 }
 

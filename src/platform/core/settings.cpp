@@ -36,8 +36,12 @@ bool LoadFile(const std::string& path, std::string& error) {
   return true;
 }
 
-void Set(std::string key, std::string value) { Values()[std::move(key)] = std::move(value); }
-bool Has(std::string_view key) { return Values().find(key) != Values().end(); }
+void Set(std::string key, std::string value) {
+  Values()[std::move(key)] = std::move(value);
+}
+bool Has(std::string_view key) {
+  return Values().find(key) != Values().end();
+}
 
 std::string Get(std::string_view key, std::string_view fallback) {
   auto it = Values().find(key);
@@ -54,6 +58,8 @@ int GetInt(std::string_view key, int fallback) {
   }
 }
 
-void Clear() { Values().clear(); }
+void Clear() {
+  Values().clear();
+}
 
 }  // namespace plat::settings

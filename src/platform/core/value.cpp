@@ -23,11 +23,16 @@ nlohmann::ordered_json ToNlohmann(const Value& v) {
 
 Value FromNlohmann(const nlohmann::ordered_json& j) {
   switch (j.type()) {
-    case nlohmann::json::value_t::boolean: return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer: return Value(j.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned: return Value(static_cast<int64_t>(j.get<uint64_t>()));
-    case nlohmann::json::value_t::number_float: return Value(j.get<double>());
-    case nlohmann::json::value_t::string: return Value(j.get<std::string>());
+    case nlohmann::json::value_t::boolean:
+      return Value(j.get<bool>());
+    case nlohmann::json::value_t::number_integer:
+      return Value(j.get<int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+      return Value(static_cast<int64_t>(j.get<uint64_t>()));
+    case nlohmann::json::value_t::number_float:
+      return Value(j.get<double>());
+    case nlohmann::json::value_t::string:
+      return Value(j.get<std::string>());
     case nlohmann::json::value_t::array: {
       Value::Array arr;
       arr.reserve(j.size());
@@ -37,10 +42,12 @@ Value FromNlohmann(const nlohmann::ordered_json& j) {
     case nlohmann::json::value_t::object: {
       Value::Object obj;
       obj.reserve(j.size());
-      for (auto it = j.begin(); it != j.end(); ++it) obj.emplace_back(it.key(), FromNlohmann(it.value()));
+      for (auto it = j.begin(); it != j.end(); ++it)
+        obj.emplace_back(it.key(), FromNlohmann(it.value()));
       return Value(std::move(obj));
     }
-    default: return Value();
+    default:
+      return Value();
   }
 }
 
@@ -74,7 +81,8 @@ const char* Value::KindName() const {
 
 std::string Value::ToJson(bool pretty) const {
   // Replace invalid UTF-8 rather than throw: dumps must never fail.
-  return ToNlohmann(*this).dump(pretty ? 2 : -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return ToNlohmann(*this).dump(pretty ? 2 : -1, ' ', false,
+                                nlohmann::json::error_handler_t::replace);
 }
 
 bool Value::FromJson(std::string_view text, Value& out, std::string& error) {

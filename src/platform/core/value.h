@@ -38,8 +38,12 @@ class Value {
   bool IsObject() const { return std::holds_alternative<Object>(data_); }
 
   bool AsBool() const { return std::get<bool>(data_); }
-  int64_t AsInt() const { return IsInt() ? std::get<int64_t>(data_) : static_cast<int64_t>(std::get<double>(data_)); }
-  double AsNumber() const { return IsInt() ? static_cast<double>(std::get<int64_t>(data_)) : std::get<double>(data_); }
+  int64_t AsInt() const {
+    return IsInt() ? std::get<int64_t>(data_) : static_cast<int64_t>(std::get<double>(data_));
+  }
+  double AsNumber() const {
+    return IsInt() ? static_cast<double>(std::get<int64_t>(data_)) : std::get<double>(data_);
+  }
   const std::string& AsString() const { return std::get<std::string>(data_); }
   const Array& AsArray() const { return std::get<Array>(data_); }
   Array& AsArray() { return std::get<Array>(data_); }

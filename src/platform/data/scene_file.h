@@ -14,7 +14,7 @@ struct SceneFile;
 
 struct TemplateData {
   std::string name;
-  Value definition;                      // one object tree, as in a scene file
+  Value definition;                       // one object tree, as in a scene file
   std::shared_ptr<const SceneFile> file;  // for templates it names in turn
 };
 

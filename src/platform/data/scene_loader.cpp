@@ -1,6 +1,7 @@
 // Builds scene objects from scene data in two phases: every object and its values first, then the
 // references between them, then the creation steps (Engine::Awaken). A bad file leaves the engine
-// as it was and writes one error line naming the file, the object path, the component and the field.
+// as it was and writes one error line naming the file, the object path, the component and the
+// field.
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -124,7 +125,8 @@ class SceneBuilder final : public LoadContext {
     if (error_.empty()) error_ = file_ + ": " + where + (where.empty() ? "" : ": ") + message;
   }
 
-  SceneObject* BuildObject(const Value& def, SceneObject* parent, int sceneHandle, const std::string& parentPath) {
+  SceneObject* BuildObject(const Value& def, SceneObject* parent, int sceneHandle,
+                           const std::string& parentPath) {
     if (!def.IsObject()) {
       Fail(parentPath.empty() ? "objects" : parentPath, "an object entry must be a JSON object");
       return nullptr;
@@ -159,7 +161,7 @@ class SceneBuilder final : public LoadContext {
       } else if (key == "rotation") {
         Vec3 e;
         if (!ReadFloats(v, &e.x, 3, err)) return Fail(path, "rotation: " + err), nullptr;
-        o.SetLocalEulerAngles(e);
+        o.SetLocalEuler(e);
       } else if (key == "scale") {
         Vec3 s;
         if (!ReadFloats(v, &s.x, 3, err)) return Fail(path, "scale: " + err), nullptr;
@@ -232,7 +234,8 @@ class SceneBuilder final : public LoadContext {
   std::string error_;
 };
 
-std::shared_ptr<SceneFile> ParseSceneFile(const std::string& path, bool singleObject, std::string& error) {
+std::shared_ptr<SceneFile> ParseSceneFile(const std::string& path, bool singleObject,
+                                          std::string& error) {
   std::string text;
   if (!ReadText(path, text)) {
     error = path + ": cannot read the file";
@@ -311,13 +314,16 @@ void ClearSceneFileCache() {
   FileCache().clear();
 }
 
-bool FieldTraits<TemplateRef>::Read(const Value& v, TemplateRef& out, LoadContext& ctx, std::string& e) {
+bool FieldTraits<TemplateRef>::Read(const Value& v, TemplateRef& out, LoadContext& ctx,
+                                    std::string& e) {
   if (v.IsNull()) return out = TemplateRef(), true;
   if (!v.IsString()) return e = ExpectedError("a template name", v), false;
   return ctx.ResolveTemplate(v.AsString(), out, e);
 }
 
-Value FieldTraits<TemplateRef>::Write(const TemplateRef& r) { return r.data ? Value(r.data->name) : Value(); }
+Value FieldTraits<TemplateRef>::Write(const TemplateRef& r) {
+  return r.data ? Value(r.data->name) : Value();
+}
 
 bool Engine::PerformLoad(const SceneEntry& entry) {
   std::string error;
@@ -360,7 +366,8 @@ bool Engine::PerformLoad(const SceneEntry& entry) {
   return true;
 }
 
-SceneObject* Engine::Instantiate(const TemplateRef& tpl, Vec3 position, Quat rotation, SceneObject* parent) {
+SceneObject* Engine::CopyTemplate(const TemplateRef& tpl, Vec3 position, Quat rotation,
+                                  SceneObject* parent) {
   if (!tpl.data) {
     log::EngineError("instantiate: empty template");
     return nullptr;
@@ -368,7 +375,8 @@ SceneObject* Engine::Instantiate(const TemplateRef& tpl, Vec3 position, Quat rot
   SceneBuilder builder(*this, "template " + tpl.data->name, tpl.data->file);
   bool wasLoading = loading_;
   loading_ = true;
-  SceneObject* root = builder.Build(tpl.data->definition, parent, parent ? parent->sceneHandle_ : active_.handle);
+  SceneObject* root =
+      builder.Build(tpl.data->definition, parent, parent ? parent->sceneHandle_ : active_.handle);
   bool ok = root && builder.ResolveAll();
   loading_ = wasLoading;
   if (!ok) {
@@ -390,20 +398,23 @@ bool BuildList::Load(const std::string& path, BuildList& out, std::string& error
   if (!ReadText(path, text)) return error = path + ": cannot read the build list", false;
   Value doc;
   std::string parseError;
-  if (!Value::FromJson(text, doc, parseError)) return error = path + ": malformed JSON: " + parseError, false;
+  if (!Value::FromJson(text, doc, parseError))
+    return error = path + ": malformed JSON: " + parseError, false;
   const Value* scenes = doc.Find("scenes");
   if (!scenes || !scenes->IsArray() || scenes->AsArray().empty())
     return error = path + ": a build list needs a non-empty \"scenes\" array", false;
   std::filesystem::path base = std::filesystem::path(path).parent_path();
   out = BuildList();
   out.file = path;
-  auto readEntries = [&](const Value& list, const char* key, std::vector<SceneEntry>& into, bool indexed) {
+  auto readEntries = [&](const Value& list, const char* key, std::vector<SceneEntry>& into,
+                         bool indexed) {
     for (size_t i = 0; i < list.AsArray().size(); ++i) {
       const Value& e = list.AsArray()[i];
       const Value* name = e.Find("name");
       const Value* file = e.Find("file");
       if (!name || !name->IsString() || !file || !file->IsString()) {
-        error = path + ": " + key + "[" + std::to_string(i) + "]: needs \"name\" and \"file\" strings";
+        error =
+            path + ": " + key + "[" + std::to_string(i) + "]: needs \"name\" and \"file\" strings";
         return false;
       }
       into.push_back(SceneEntry{name->AsString(), (base / file->AsString()).string(),
@@ -420,7 +431,9 @@ bool BuildList::Load(const std::string& path, BuildList& out, std::string& error
 }
 
 const SceneEntry* BuildList::ByIndex(int index) const {
-  return index >= 0 && index < static_cast<int>(indexed.size()) ? &indexed[static_cast<size_t>(index)] : nullptr;
+  return index >= 0 && index < static_cast<int>(indexed.size())
+             ? &indexed[static_cast<size_t>(index)]
+             : nullptr;
 }
 
 const SceneEntry* BuildList::ByName(std::string_view name) const {

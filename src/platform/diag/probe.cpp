@@ -5,24 +5,36 @@
 
 namespace plat::diag {
 
-void Probe::Line(const std::string& what) const { log::Info(label + ": " + what); }
+void Probe::Line(const std::string& what) const {
+  log::Info(label + ": " + what);
+}
 
-void Probe::OnCreated() { Line("created"); }
-void Probe::OnEnabled() { Line("enabled"); }
-void Probe::OnDisabled() { Line("disabled"); }
-void Probe::OnDestroyed() { Line("destroyed"); }
-void Probe::OnTriggerEnter(SceneObject& other) { Line("trigger " + other.name()); }
+void Probe::OnCreated() {
+  Line("created");
+}
+void Probe::OnEnabled() {
+  Line("enabled");
+}
+void Probe::OnDisabled() {
+  Line("disabled");
+}
+void Probe::OnDestroyed() {
+  Line("destroyed");
+}
+void Probe::OnTriggerEntered(SceneObject& other) {
+  Line("trigger " + other.name());
+}
 
 void Probe::OnFirstRun() {
   Line("first run");
   if (activateTarget)
-    if (SceneObject* t = target.get()) t->SetActive(true);
+    if (SceneObject* t = target.get()) t->SetActiveFlag(true);
   if (waitSeconds >= 0) StartWait(waitSeconds);
   if (invokeSeconds >= 0) {
     if (repeatSeconds > 0)
-      InvokeRepeating("Ring", invokeSeconds, repeatSeconds);
+      CallRepeating("Ring", invokeSeconds, repeatSeconds);
     else
-      Invoke("Ring", invokeSeconds);
+      CallLater("Ring", invokeSeconds);
   }
 }
 
@@ -34,7 +46,9 @@ void Probe::OnAfterFrame() {
   if (afterLogged_ < logFrames) Line("after frame " + std::to_string(++afterLogged_));
 }
 
-void Probe::Ring() { Line("ring at frame " + std::to_string(engine().frameCount())); }
+void Probe::Ring() {
+  Line("ring at frame " + std::to_string(engine().frameCount()));
+}
 
 Routine Probe::Wait(float seconds) {
   uint64_t start = engine().frameCount();
@@ -48,19 +62,35 @@ Routine Probe::WaitEnd() {
   Line("end of frame");
 }
 
-void Probe::StartWait(float seconds) { StartRoutine(Wait(seconds)); }
-void Probe::StartEndOfFrameWait() { StartRoutine(WaitEnd()); }
+void Probe::StartWait(float seconds) {
+  StartRoutine(Wait(seconds));
+}
+void Probe::StartEndOfFrameWait() {
+  StartRoutine(WaitEnd());
+}
 
 void Probe::DestroyTarget() {
   if (SceneObject* t = target.get()) engine().Destroy(*t);
 }
 
-void Probe::DestroySelf() { engine().Destroy(object()); }
-void Probe::KeepAcrossLoads() { engine().MarkPersistent(object()); }
-void Probe::LoadIndex(int index) { engine().LoadScene(index); }
-void Probe::LoadName(std::string name) { engine().LoadScene(name); }
-void Probe::SetTimeScale(float scale) { engine().SetTimeScale(scale); }
-void Probe::SpawnChild(std::string name) { engine().CreateObject(std::move(name), &object()); }
+void Probe::DestroySelf() {
+  engine().Destroy(object());
+}
+void Probe::KeepAcrossLoads() {
+  engine().MarkPersistent(object());
+}
+void Probe::LoadIndex(int index) {
+  engine().RequestSceneLoad(index);
+}
+void Probe::LoadName(std::string name) {
+  engine().RequestSceneLoad(name);
+}
+void Probe::SetTimeScale(float scale) {
+  engine().SetTimeScale(scale);
+}
+void Probe::SpawnChild(std::string name) {
+  engine().CreateObject(std::move(name), &object());
+}
 
 void Probe::Describe(TypeBuilder<Probe>& t) {
   t.field(&Probe::label, "label");
@@ -88,6 +118,8 @@ AutoRegister<Probe> registered("Probe");
 }  // namespace
 
 // Registration happens at start-up; kept for callers that ask for it explicitly.
-void RegisterTypes() { TypeRegistry::Global().Register<Probe>("Probe"); }
+void RegisterTypes() {
+  TypeRegistry::Global().Register<Probe>("Probe");
+}
 
 }  // namespace plat::diag

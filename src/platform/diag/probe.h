@@ -12,10 +12,10 @@ namespace plat::diag {
 class Probe : public Component {
  public:
   std::string label = "probe";
-  int logFrames = 1;            // how many every-frame calls are logged
-  float waitSeconds = -1;       // >= 0: a routine started at first run waits this long
-  float invokeSeconds = -1;     // >= 0: Ring is invoked after this long
-  float repeatSeconds = -1;     // > 0: Ring repeats at this period (after invokeSeconds)
+  int logFrames = 1;         // how many every-frame calls are logged
+  float waitSeconds = -1;    // >= 0: a routine started at first run waits this long
+  float invokeSeconds = -1;  // >= 0: Ring is invoked after this long
+  float repeatSeconds = -1;  // > 0: Ring repeats at this period (after invokeSeconds)
   ObjectRef target;
   bool activateTarget = false;  // at first run, activate target (something appears mid-frame)
 
@@ -26,7 +26,7 @@ class Probe : public Component {
   void OnFrame() override;
   void OnAfterFrame() override;
   void OnDestroyed() override;
-  void OnTriggerEnter(SceneObject& other) override;
+  void OnTriggerEntered(SceneObject& other) override;
 
   void Ring();
   void StartWait(float seconds);

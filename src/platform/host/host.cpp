@@ -25,13 +25,15 @@ std::unique_ptr<Backend> gBackend;
 class NoneBackend : public Backend {
  public:
   void Call(const std::string&) override {}
-  void Call(const std::string&, const std::string&, const std::string&, const std::string&) override {}
+  void Call(const std::string&, const std::string&, const std::string&,
+            const std::string&) override {}
 };
 
 class RecordBackend : public Backend {
  public:
   void Call(const std::string& method) override { journal::Record("host", method); }
-  void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) override {
+  void Call(const std::string& method, const std::string& a, const std::string& b,
+            const std::string& c) override {
     journal::Record("host", method + "\x1f" + a + "\x1f" + b + "\x1f" + c);
   }
 };
@@ -42,7 +44,7 @@ SceneObject* FindActiveByName(std::string_view name) {
     while (!stack.empty()) {
       SceneObject* o = stack.back();
       stack.pop_back();
-      if (!o->activeInHierarchy() || o->DestroyPending()) continue;
+      if (!o->activeInTree() || o->DestroyPending()) continue;
       if (o->name() == name) return o;
       auto kids = o->Children();
       for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.push_back(*it);
@@ -61,8 +63,12 @@ std::unique_ptr<Backend> MakeBackend(std::string_view name) {
   return nullptr;
 }
 
-void SetBackend(std::unique_ptr<Backend> backend) { gBackend = std::move(backend); }
-Backend* CurrentBackend() { return gBackend.get(); }
+void SetBackend(std::unique_ptr<Backend> backend) {
+  gBackend = std::move(backend);
+}
+Backend* CurrentBackend() {
+  return gBackend.get();
+}
 
 void Call(const std::string& method) {
   if (!gBackend) return;
@@ -73,7 +79,8 @@ void Call(const std::string& method) {
   }
 }
 
-void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) {
+void Call(const std::string& method, const std::string& a, const std::string& b,
+          const std::string& c) {
   if (!gBackend) return;
   try {
     gBackend->Call(method, a, b, c);
@@ -86,11 +93,15 @@ void Post(std::string objectName, std::string method, std::string value) {
   gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value)});
 }
 
-void RegisterCallback(std::string method) { Callbacks().insert(std::move(method)); }
-bool IsCallback(std::string_view method) { return Callbacks().find(method) != Callbacks().end(); }
+void RegisterCallback(std::string method) {
+  Callbacks().insert(std::move(method));
+}
+bool IsCallback(std::string_view method) {
+  return Callbacks().find(method) != Callbacks().end();
+}
 
 void HostSystem::BeginFrame() {
-  if (gBackend) gBackend->Update(engine().deltaTime());
+  if (gBackend) gBackend->Update(engine().frameTime());
   std::vector<Message> messages;
   {
     std::lock_guard lock(gQueueMutex);
@@ -103,7 +114,8 @@ void HostSystem::BeginFrame() {
     }
     SceneObject* target = FindActiveByName(m.object);
     if (!target) {
-      log::EngineError("host message dropped: no active object named \"" + m.object + "\" for " + m.method);
+      log::EngineError("host message dropped: no active object named \"" + m.object + "\" for " +
+                       m.method);
       continue;
     }
     bool delivered = false;
@@ -124,7 +136,8 @@ void HostSystem::BeginFrame() {
         delivered = true;
       }
     }
-    if (!delivered) log::EngineError("host message dropped: \"" + m.object + "\" has no " + m.method);
+    if (!delivered)
+      log::EngineError("host message dropped: \"" + m.object + "\" has no " + m.method);
   }
 }
 

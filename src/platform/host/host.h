@@ -24,7 +24,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual void Call(const std::string& method) = 0;
-  virtual void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c) = 0;
+  virtual void Call(const std::string& method, const std::string& a, const std::string& b,
+                    const std::string& c) = 0;
   virtual void Update(double /*dt*/) {}  // main thread, each frame
 };
 
@@ -34,7 +35,8 @@ void SetBackend(std::unique_ptr<Backend> backend);
 Backend* CurrentBackend();
 
 void Call(const std::string& method);
-void Call(const std::string& method, const std::string& a, const std::string& b, const std::string& c);
+void Call(const std::string& method, const std::string& a, const std::string& b,
+          const std::string& c);
 
 // The message entry. Safe from any thread.
 void Post(std::string objectName, std::string method, std::string value);

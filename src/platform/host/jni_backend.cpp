@@ -247,13 +247,14 @@ void InstallDesktopActivity(JNIEnv* env) {
 class JniBackend : public Backend {
  public:
   void Call(const std::string& method) override {
-    Invoke(method, "()V",
-           [](JNIEnv* env, jobject activity, jmethodID id) { env->CallVoidMethod(activity, id); });
+    CallLater(method, "()V", [](JNIEnv* env, jobject activity, jmethodID id) {
+      env->CallVoidMethod(activity, id);
+    });
   }
 
   void Call(const std::string& method, const std::string& a, const std::string& b,
             const std::string& c) override {
-    Invoke(method, kThreeStrings, [&](JNIEnv* env, jobject activity, jmethodID id) {
+    CallLater(method, kThreeStrings, [&](JNIEnv* env, jobject activity, jmethodID id) {
       LocalRef ja(env, ToJava(env, a));
       LocalRef jb(env, ToJava(env, b));
       LocalRef jc(env, ToJava(env, c));
@@ -264,7 +265,7 @@ class JniBackend : public Backend {
 
  private:
   template <class Fn>
-  static void Invoke(const std::string& method, const char* signature, Fn call) {
+  static void CallLater(const std::string& method, const char* signature, Fn call) {
     std::lock_guard lock(gVmMutex);
     JNIEnv* env = CurrentEnv();
     if (!env || !gPlayerClass) return;

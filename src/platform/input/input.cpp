@@ -12,14 +12,19 @@ std::bitset<kKeys> gQueued, gThisFrame;
 State gState;
 
 constexpr std::array<const char*, kKeys> kNames = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S",
-    "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Space",
-    "Enter", "Escape", "Tab", "Backspace", "LeftShift", "RightShift", "LeftCtrl", "Up", "Down", "Left", "Right"};
+    "A",         "B",         "C",          "D",        "E",     "F",     "G",      "H",
+    "I",         "J",         "K",          "L",        "M",     "N",     "O",      "P",
+    "Q",         "R",         "S",          "T",        "U",     "V",     "W",      "X",
+    "Y",         "Z",         "0",          "1",        "2",     "3",     "4",      "5",
+    "6",         "7",         "8",          "9",        "Space", "Enter", "Escape", "Tab",
+    "Backspace", "LeftShift", "RightShift", "LeftCtrl", "Up",    "Down",  "Left",   "Right"};
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
+      return false;
   return true;
 }
 
@@ -34,12 +39,20 @@ bool KeyFromName(std::string_view name, Key& out) {
   return false;
 }
 
-const char* KeyName(Key key) { return kNames[static_cast<size_t>(key)]; }
+const char* KeyName(Key key) {
+  return kNames[static_cast<size_t>(key)];
+}
 
-bool WasPressedThisFrame(Key key) { return gThisFrame.test(static_cast<size_t>(key)); }
-void QueuePress(Key key) { gQueued.set(static_cast<size_t>(key)); }
+bool WasPressedThisFrame(Key key) {
+  return gThisFrame.test(static_cast<size_t>(key));
+}
+void QueuePress(Key key) {
+  gQueued.set(static_cast<size_t>(key));
+}
 
-State& Current() { return gState; }
+State& Current() {
+  return gState;
+}
 
 void Reset() {
   gQueued.reset();

@@ -2,15 +2,15 @@
 
 namespace plat::input {
 
-void PlayerInput::Describe(TypeBuilder<PlayerInput>& t) {
-  t.property("move", [](const PlayerInput& p) { return p.move(); });
-  t.property("look", [](const PlayerInput& p) { return p.look(); });
-  t.property("jump", [](const PlayerInput& p) { return p.jump(); });
-  t.property("sprint", [](const PlayerInput& p) { return p.sprint(); });
-  t.property("analogMovement", [](const PlayerInput& p) { return p.analogMovement(); });
-  t.op(&PlayerInput::SetJump, "SetJump");
-  t.op(&PlayerInput::SetSprint, "SetSprint");
-  t.op(&PlayerInput::SetAnalogMovement, "SetAnalogMovement");
+void InputView::Describe(TypeBuilder<InputView>& t) {
+  t.property("move", [](const InputView& p) { return p.move(); });
+  t.property("look", [](const InputView& p) { return p.look(); });
+  t.property("jump", [](const InputView& p) { return p.jump(); });
+  t.property("sprint", [](const InputView& p) { return p.sprint(); });
+  t.property("analogMovement", [](const InputView& p) { return p.analogMovement(); });
+  t.op(&InputView::SetJump, "SetJump");
+  t.op(&InputView::SetSprint, "SetSprint");
+  t.op(&InputView::SetAnalogMovement, "SetAnalogMovement");
 }
 
 void ControlScheme::Describe(TypeBuilder<ControlScheme>& t) {
@@ -18,7 +18,7 @@ void ControlScheme::Describe(TypeBuilder<ControlScheme>& t) {
              [](const ControlScheme& c) { return c.currentControlScheme(); });
 }
 
-static AutoRegister<PlayerInput> playerInputRegistered("PlayerInput");
+static AutoRegister<InputView> playerInputRegistered("InputView");
 static AutoRegister<ControlScheme> controlSchemeRegistered("ControlScheme");
 
 }  // namespace plat::input

@@ -1,8 +1,8 @@
-// Components that give a player object its input: PlayerInput holds the five values the bindings
+// Components that give a player object its input: InputView holds the five values the bindings
 // and on-screen controls feed, ControlScheme names the control scheme in use. Both are views of
 // input::Current(), the one input state of the process: what bindings, the on-screen joystick or
 // the automation driver write there is what the components read, and what game code writes
-// through PlayerInput (a jump consumed) stays until the next write.
+// through InputView (a jump consumed) stays until the next write.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@
 
 namespace plat::input {
 
-class PlayerInput : public Component {
+class InputView : public Component {
  public:
   Vec2 move() const { return Current().move; }
   Vec2 look() const { return Current().look; }
@@ -28,7 +28,7 @@ class PlayerInput : public Component {
   void SetSprint(bool b) { Current().sprint = b; }
   void SetAnalogMovement(bool b) { Current().analogMovement = b; }
 
-  static void Describe(TypeBuilder<PlayerInput>& t);
+  static void Describe(TypeBuilder<InputView>& t);
 };
 
 class ControlScheme : public Component {

@@ -30,16 +30,22 @@ void Write(Level level, std::string_view text, bool force = false) {
   }
   s.captured.push_back(Line{level, std::string(text)});
   if ((s.enabled || force) && s.toStderr) {
-    std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "error: " : "", static_cast<int>(text.size()),
-                 text.data());
+    std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "error: " : "",
+                 static_cast<int>(text.size()), text.data());
   }
 }
 
 }  // namespace
 
-void Info(std::string_view text) { Write(Level::Info, text); }
-void Error(std::string_view text) { Write(Level::Error, text); }
-void EngineError(std::string_view text) { Write(Level::Error, text, true); }
+void Info(std::string_view text) {
+  Write(Level::Info, text);
+}
+void Error(std::string_view text) {
+  Write(Level::Error, text);
+}
+void EngineError(std::string_view text) {
+  Write(Level::Error, text, true);
+}
 
 void SetEnabled(bool enabled) {
   std::lock_guard lock(State().mutex);
@@ -51,8 +57,12 @@ bool Enabled() {
   return State().enabled;
 }
 
-const std::vector<Line>& Captured() { return State().captured; }
-size_t CapturedBefore() { return State().dropped; }
+const std::vector<Line>& Captured() {
+  return State().captured;
+}
+size_t CapturedBefore() {
+  return State().dropped;
+}
 
 void ClearCapture() {
   std::lock_guard lock(State().mutex);

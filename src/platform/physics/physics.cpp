@@ -81,18 +81,18 @@ struct PhysicsSystem::Impl {
     float side = std::max(s.x, s.z);
     switch (k.kind) {
       case Collider::Shape::Box:
-        k.dims = Abs(Vec3::Scale(static_cast<const BoxCollider&>(c).size, s));
+        k.dims = Abs(Vec3::Scale(static_cast<const BoxVolume&>(c).size, s));
         break;
       case Collider::Shape::Sphere:
-        k.dims.x = std::fabs(static_cast<const SphereCollider&>(c).radius) * std::max(side, s.y);
+        k.dims.x = std::fabs(static_cast<const SphereVolume&>(c).radius) * std::max(side, s.y);
         break;
       case Collider::Shape::Capsule: {
-        auto& cap = static_cast<const CapsuleCollider&>(c);
+        auto& cap = static_cast<const CapsuleVolume&>(c);
         k.dims = {std::fabs(cap.radius) * side, std::fabs(cap.height) * s.y, 0};
         break;
       }
       case Collider::Shape::Character: {
-        auto& cc = static_cast<const CharacterController&>(c);
+        auto& cc = static_cast<const CapsuleMover&>(c);
         k.dims = {std::fabs(cc.radius) * side, std::fabs(cc.height) * s.y, 0};
         break;
       }
@@ -122,7 +122,7 @@ struct PhysicsSystem::Impl {
   // Pose and shape from the object; true when anything changed.
   static bool Sync(Body& b, const Collider& c) {
     const SceneObject& o = c.object();
-    Vec3 scale = o.lossyScale();
+    Vec3 scale = o.worldScale();
     Quat rot = o.rotation();
     Vec3 origin = o.position() + rot * Vec3::Scale(c.center, scale);
     btTransform pose(b.character ? btQuaternion::getIdentity() : Bt(rot), Bt(origin));
@@ -149,7 +149,7 @@ struct PhysicsSystem::Impl {
     b->component = c.id();
     b->object = c.object().id();
     b->character = c.shape() == Collider::Shape::Character;
-    b->trigger = c.isTrigger && !b->character;
+    b->trigger = c.triggerOnly && !b->character;
     b->co = std::make_unique<btCollisionObject>();
     b->co->setUserPointer(b.get());
     if (b->trigger)
@@ -185,7 +185,7 @@ struct PhysicsSystem::Impl {
         continue;
       }
       // The trigger flag may be changed by code while the collider is on.
-      bool trigger = c->isTrigger && !b->character;
+      bool trigger = c->triggerOnly && !b->character;
       if (trigger != b->trigger) {
         b->trigger = trigger;
         int flags = b->co->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -218,12 +218,12 @@ Body* BodyOf(const btCollisionObject* co) {
 // Collects the solid bodies on the mask's layers that touch a query shape.
 struct SolidQuery : btCollisionWorld::ContactResultCallback {
   PhysicsSystem::Impl& impl;
-  LayerMask mask;
+  LayerBits mask;
   const btCollisionObject* self;
   std::set<uint64_t> found;
   std::vector<Body*> bodies;
   bool stopAtFirst = false;
-  SolidQuery(PhysicsSystem::Impl& i, LayerMask m, const btCollisionObject* s)
+  SolidQuery(PhysicsSystem::Impl& i, LayerBits m, const btCollisionObject* s)
       : impl(i), mask(m), self(s) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -244,7 +244,7 @@ struct SolidQuery : btCollisionWorld::ContactResultCallback {
   }
 };
 
-std::vector<Body*> QuerySphere(PhysicsSystem::Impl& impl, Vec3 center, float radius, LayerMask mask,
+std::vector<Body*> QuerySphere(PhysicsSystem::Impl& impl, Vec3 center, float radius, LayerBits mask,
                                bool first) {
   btSphereShape sphere(std::max(std::fabs(radius), kMinExtent));
   btCollisionObject probe;
@@ -275,40 +275,40 @@ void Collider::OnDisabled() {
 template <class T>
 static void DescribeCommon(TypeBuilder<T>& t) {
   t.field(static_cast<Vec3 T::*>(&Collider::center), "center");
-  t.field(static_cast<bool T::*>(&Collider::isTrigger), "isTrigger");
+  t.field(static_cast<bool T::*>(&Collider::triggerOnly), "triggerOnly");
 }
 
-void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
+void BoxVolume::Describe(TypeBuilder<BoxVolume>& t) {
   DescribeCommon(t);
-  t.field(&BoxCollider::size, "size");
+  t.field(&BoxVolume::size, "size");
 }
 
-void SphereCollider::Describe(TypeBuilder<SphereCollider>& t) {
+void SphereVolume::Describe(TypeBuilder<SphereVolume>& t) {
   DescribeCommon(t);
-  t.field(&SphereCollider::radius, "radius");
+  t.field(&SphereVolume::radius, "radius");
 }
 
-void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& t) {
+void CapsuleVolume::Describe(TypeBuilder<CapsuleVolume>& t) {
   DescribeCommon(t);
-  t.field(&CapsuleCollider::radius, "radius");
-  t.field(&CapsuleCollider::height, "height");
+  t.field(&CapsuleVolume::radius, "radius");
+  t.field(&CapsuleVolume::height, "height");
 }
 
-void CharacterController::Describe(TypeBuilder<CharacterController>& t) {
-  t.field(static_cast<Vec3 CharacterController::*>(&Collider::center), "center");
-  t.field(&CharacterController::radius, "radius");
-  t.field(&CharacterController::height, "height");
-  t.field(&CharacterController::slopeLimit, "slopeLimit");
-  t.field(&CharacterController::stepOffset, "stepOffset");
-  t.field(&CharacterController::skinWidth, "skinWidth");
-  t.property("velocity", [](const CharacterController& c) { return c.velocity; });
-  t.property("isGrounded", [](const CharacterController& c) { return c.isGrounded; });
+void CapsuleMover::Describe(TypeBuilder<CapsuleMover>& t) {
+  t.field(static_cast<Vec3 CapsuleMover::*>(&Collider::center), "center");
+  t.field(&CapsuleMover::radius, "radius");
+  t.field(&CapsuleMover::height, "height");
+  t.field(&CapsuleMover::slopeLimit, "slopeLimit");
+  t.field(&CapsuleMover::stepOffset, "stepOffset");
+  t.field(&CapsuleMover::skinWidth, "skinWidth");
+  t.property("velocity", [](const CapsuleMover& c) { return c.velocity; });
+  t.property("onGround", [](const CapsuleMover& c) { return c.onGround; });
 }
 
-static AutoRegister<BoxCollider> boxRegistered("BoxCollider");
-static AutoRegister<SphereCollider> sphereRegistered("SphereCollider");
-static AutoRegister<CapsuleCollider> capsuleRegistered("CapsuleCollider");
-static AutoRegister<CharacterController> characterRegistered("CharacterController");
+static AutoRegister<BoxVolume> boxRegistered("BoxVolume");
+static AutoRegister<SphereVolume> sphereRegistered("SphereVolume");
+static AutoRegister<CapsuleVolume> capsuleRegistered("CapsuleVolume");
+static AutoRegister<CapsuleMover> characterRegistered("CapsuleMover");
 
 // ---- Character movement
 // -----------------------------------------------------------------------------
@@ -368,21 +368,21 @@ struct PenetrationQuery : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
-void CharacterController::Move(Vec3 displacement) {
+void CapsuleMover::Move(Vec3 displacement) {
   if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) ||
       !std::isfinite(displacement.z)) {
-    log::EngineError("CharacterController.Move: displacement is not a finite vector; not moved");
+    log::EngineError("CapsuleMover.Move: displacement is not a finite vector; not moved");
     return;
   }
   SceneObject& o = object();
-  PhysicsSystem::Impl* w = IsActiveAndEnabled() ? World() : nullptr;
+  PhysicsSystem::Impl* w = IsEnabledInTree() ? World() : nullptr;
   Body* b = w ? w->Find(*this) : nullptr;
-  float dt = engine().scaledDeltaTime();
+  float dt = engine().scaledFrameTime();
   if (!b) {
     // Not in a world: move freely.
     o.SetPosition(o.position() + displacement);
     if (dt > 0) velocity = displacement / dt;
-    isGrounded = false;
+    onGround = false;
     return;
   }
   // The object may have been placed since the last step.
@@ -456,18 +456,18 @@ void CharacterController::Move(Vec3 displacement) {
   PhysicsSystem::Impl::Sync(*b, *this);
   w->world.updateSingleAabb(b->co.get());
   if (dt > 0) velocity = Pl(moved) / dt;
-  isGrounded = grounded;
+  onGround = grounded;
 }
 
 // ---- Queries
 // ----------------------------------------------------------------------------------------
 
-bool CheckSphere(Vec3 center, float radius, LayerMask mask) {
+bool AnyInSphere(Vec3 center, float radius, LayerBits mask) {
   auto* w = World();
   return w && !QuerySphere(*w, center, radius, mask, true).empty();
 }
 
-std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask) {
+std::vector<Collider*> ObjectsInSphere(Vec3 center, float radius, LayerBits mask) {
   std::vector<Collider*> out;
   auto* w = World();
   if (!w) return out;
@@ -511,7 +511,7 @@ void Deliver(ObjectId to, ObjectId from) {
     Component* c = engine().Resolve(id);
     SceneObject* other = engine().Resolve(from);
     if (!other) return;
-    if (c && c->IsActiveAndEnabled()) c->OnTriggerEnter(*other);
+    if (c && c->IsEnabledInTree()) c->OnTriggerEntered(*other);
   }
 }
 
@@ -570,7 +570,7 @@ static SystemInstaller installer([](Engine& e) { e.AddSystem(std::make_unique<Ph
 
 namespace plat {
 
-bool FieldTraits<physics::LayerMask>::Read(const Value& v, physics::LayerMask& out, LoadContext&,
+bool FieldTraits<physics::LayerBits>::Read(const Value& v, physics::LayerBits& out, LoadContext&,
                                            std::string& e) {
   if (v.IsInt()) {
     int64_t bits = v.AsInt();
@@ -582,7 +582,7 @@ bool FieldTraits<physics::LayerMask>::Read(const Value& v, physics::LayerMask& o
     return true;
   }
   if (v.IsArray()) {
-    physics::LayerMask m;
+    physics::LayerBits m;
     for (const Value& x : v.AsArray()) {
       if (!x.IsInt() || x.AsInt() < 0 || x.AsInt() > 31) {
         e = "layer numbers are integers 0 to 31";
@@ -597,7 +597,7 @@ bool FieldTraits<physics::LayerMask>::Read(const Value& v, physics::LayerMask& o
   return false;
 }
 
-Value FieldTraits<physics::LayerMask>::Write(const physics::LayerMask& m) {
+Value FieldTraits<physics::LayerBits>::Write(const physics::LayerBits& m) {
   return Value(static_cast<int64_t>(m.value));
 }
 

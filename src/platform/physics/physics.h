@@ -19,22 +19,22 @@
 namespace plat::physics {
 
 // A set of object layers (SceneObject::layer, 0..31).
-struct LayerMask {
+struct LayerBits {
   uint32_t value = 0;
-  static LayerMask Of(std::initializer_list<int> layers) {
-    LayerMask m;
+  static LayerBits Of(std::initializer_list<int> layers) {
+    LayerBits m;
     for (int l : layers)
       if (l >= 0 && l < 32) m.value |= 1u << l;
     return m;
   }
   bool Contains(int layer) const { return layer >= 0 && layer < 32 && (value >> layer) & 1u; }
-  friend bool operator==(LayerMask, LayerMask) = default;
+  friend bool operator==(LayerBits, LayerBits) = default;
 };
 
 class Collider : public Component {
  public:
   Vec3 center;  // in the object's local frame
-  bool isTrigger = false;
+  bool triggerOnly = false;
 
   void OnEnabled() override;
   void OnDisabled() override;
@@ -43,32 +43,32 @@ class Collider : public Component {
   virtual Shape shape() const = 0;
 };
 
-class BoxCollider : public Collider {
+class BoxVolume : public Collider {
  public:
   Vec3 size{1, 1, 1};
   Shape shape() const override { return Shape::Box; }
-  static void Describe(TypeBuilder<BoxCollider>& t);
+  static void Describe(TypeBuilder<BoxVolume>& t);
 };
 
-class SphereCollider : public Collider {
+class SphereVolume : public Collider {
  public:
   float radius = 0.5f;
   Shape shape() const override { return Shape::Sphere; }
-  static void Describe(TypeBuilder<SphereCollider>& t);
+  static void Describe(TypeBuilder<SphereVolume>& t);
 };
 
 // Upright along the object's local y axis; height includes both caps.
-class CapsuleCollider : public Collider {
+class CapsuleVolume : public Collider {
  public:
   float radius = 0.5f;
   float height = 2;
   Shape shape() const override { return Shape::Capsule; }
-  static void Describe(TypeBuilder<CapsuleCollider>& t);
+  static void Describe(TypeBuilder<CapsuleVolume>& t);
 };
 
 // A capsule that stays upright in the world and moves only through Move: collide-and-slide
 // against solid colliders (triggers are passed through and reported). It is never a trigger.
-class CharacterController : public Collider {
+class CapsuleMover : public Collider {
  public:
   float radius = 0.5f;
   float height = 2;
@@ -81,16 +81,16 @@ class CharacterController : public Collider {
   // Displacement of the last move over the scaled frame time (kept when that time is 0).
   Vec3 velocity;
   // The last move touched something below the capsule.
-  bool isGrounded = false;
+  bool onGround = false;
 
   Shape shape() const override { return Shape::Character; }
-  static void Describe(TypeBuilder<CharacterController>& t);
+  static void Describe(TypeBuilder<CapsuleMover>& t);
 };
 
 // Any enabled solid collider on a layer of `mask` inside the sphere (trigger volumes ignored).
-bool CheckSphere(Vec3 center, float radius, LayerMask mask);
+bool AnyInSphere(Vec3 center, float radius, LayerBits mask);
 // The solid colliders on those layers inside the sphere, in registration order.
-std::vector<Collider*> OverlapSphere(Vec3 center, float radius, LayerMask mask);
+std::vector<Collider*> ObjectsInSphere(Vec3 center, float radius, LayerBits mask);
 
 class PhysicsSystem : public EngineSystem {
  public:
@@ -111,9 +111,9 @@ class PhysicsSystem : public EngineSystem {
 namespace plat {
 // Layer masks in scene data: an integer bit mask (bit k = layer k) or an array of layer numbers.
 template <>
-struct FieldTraits<physics::LayerMask> {
+struct FieldTraits<physics::LayerBits> {
   static const char* Name() { return "layer mask"; }
-  static bool Read(const Value& v, physics::LayerMask& out, LoadContext&, std::string& e);
-  static Value Write(const physics::LayerMask& m);
+  static bool Read(const Value& v, physics::LayerBits& out, LoadContext&, std::string& e);
+  static Value Write(const physics::LayerBits& m);
 };
 }  // namespace plat

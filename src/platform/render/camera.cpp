@@ -39,7 +39,7 @@ void ReadSetting() {
 }
 
 AutoRegister<Camera> registerCamera("Camera");
-AutoRegister<SpriteRenderer> registerSprite("SpriteRenderer");
+AutoRegister<SpriteVisual> registerSprite("SpriteVisual");
 
 }  // namespace
 
@@ -66,31 +66,31 @@ float Camera::aspect() const {
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
   t.field(&Camera::orthographic, "orthographic");
-  t.field(&Camera::fieldOfView, "fieldOfView");
-  t.field(&Camera::nearClipPlane, "nearClipPlane");
-  t.field(&Camera::farClipPlane, "farClipPlane");
-  t.field(&Camera::orthographicSize, "orthographicSize");
+  t.field(&Camera::fovDegrees, "fovDegrees");
+  t.field(&Camera::nearPlane, "nearPlane");
+  t.field(&Camera::farPlane, "farPlane");
+  t.field(&Camera::orthoSize, "orthoSize");
   t.field(&Camera::aspectOverride, "aspectOverride");
-  t.field(&Camera::backgroundColor, "backgroundColor");
+  t.field(&Camera::clearColor, "clearColor");
   t.property("aspect", [](const Camera& c) { return c.aspect(); });
 }
 
-Camera* MainCamera() {
+Camera* MainView() {
   for (Camera* c : engine().FindAll<Camera>())
-    if (c->enabled() && c->object().CompareTag("MainCamera")) return c;
+    if (c->enabled() && c->object().HasTag("MainView")) return c;
   return nullptr;
 }
 
-Vec2 SpriteRenderer::SpriteSize() const {
+Vec2 SpriteVisual::SpriteSize() const {
   if (!sprite || sprite->pixelsPerUnit <= 0) return {};
   return {sprite->width / sprite->pixelsPerUnit, sprite->height / sprite->pixelsPerUnit};
 }
 
-void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
-  t.field(&SpriteRenderer::sprite, "sprite");
-  t.field(&SpriteRenderer::color, "color");
-  t.field(&SpriteRenderer::sortingOrder, "sortingOrder");
-  t.property("spriteSize", [](const SpriteRenderer& s) { return s.SpriteSize(); });
+void SpriteVisual::Describe(TypeBuilder<SpriteVisual>& t) {
+  t.field(&SpriteVisual::sprite, "sprite");
+  t.field(&SpriteVisual::color, "color");
+  t.field(&SpriteVisual::sortingOrder, "sortingOrder");
+  t.property("spriteSize", [](const SpriteVisual& s) { return s.SpriteSize(); });
 }
 
 }  // namespace plat

@@ -11,19 +11,19 @@ namespace plat {
 class Camera : public Component {
  public:
   bool orthographic = false;
-  float fieldOfView = 60;  // vertical, degrees
-  float nearClipPlane = 0.3f;
-  float farClipPlane = 1000;
-  float orthographicSize = 5;  // half the visible height in world units
-  float aspectOverride = 0;    // > 0: fixed width / height; 0: follows the screen
-  Color backgroundColor{0, 0, 0, 1};
+  float fovDegrees = 60;  // vertical, degrees
+  float nearPlane = 0.3f;
+  float farPlane = 1000;
+  float orthoSize = 5;       // half the visible height in world units
+  float aspectOverride = 0;  // > 0: fixed width / height; 0: follows the screen
+  Color clearColor{0, 0, 0, 1};
 
   float aspect() const;
   static void Describe(TypeBuilder<Camera>& t);
 };
 
-// The first active camera on an object tagged "MainCamera"; nullptr when there is none.
-Camera* MainCamera();
+// The first active camera on an object tagged "MainView"; nullptr when there is none.
+Camera* MainView();
 
 namespace screen {
 int Width();
@@ -31,7 +31,7 @@ int Height();
 void SetSize(int width, int height);  // the window's size, or a test's
 }  // namespace screen
 
-class SpriteRenderer : public Component {
+class SpriteVisual : public Component {
  public:
   Sprite sprite;
   Color color{1, 1, 1, 1};
@@ -39,7 +39,7 @@ class SpriteRenderer : public Component {
 
   // The sprite's size in world units at scale 1 (pixels / pixels per unit); zero without a sprite.
   Vec2 SpriteSize() const;
-  static void Describe(TypeBuilder<SpriteRenderer>& t);
+  static void Describe(TypeBuilder<SpriteVisual>& t);
 };
 
 }  // namespace plat

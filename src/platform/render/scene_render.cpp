@@ -4,16 +4,16 @@
 
 namespace plat {
 namespace {
-AutoRegister<MeshRenderer> registerMesh("MeshRenderer");
+AutoRegister<MeshVisual> registerMesh("MeshVisual");
 AutoRegister<Light> registerLight("Light");
 AutoRegister<SceneLighting> registerLighting("SceneLighting");
 AutoRegister<UiCanvas> registerCanvas("UiCanvas");
 }  // namespace
 
-void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
-  t.field(&MeshRenderer::mesh, "mesh");
-  t.field(&MeshRenderer::color, "color");
-  t.field(&MeshRenderer::emission, "emission");
+void MeshVisual::Describe(TypeBuilder<MeshVisual>& t) {
+  t.field(&MeshVisual::mesh, "mesh");
+  t.field(&MeshVisual::color, "color");
+  t.field(&MeshVisual::emission, "emission");
 }
 
 void Light::Describe(TypeBuilder<Light>& t) {
@@ -35,6 +35,8 @@ float UiCanvas::ScaleFactor() const {
   return referenceSize.y > 0 ? static_cast<float>(screen::Height()) / referenceSize.y : 1.0f;
 }
 
-void UiCanvas::Describe(TypeBuilder<UiCanvas>& t) { t.field(&UiCanvas::referenceSize, "referenceSize"); }
+void UiCanvas::Describe(TypeBuilder<UiCanvas>& t) {
+  t.field(&UiCanvas::referenceSize, "referenceSize");
+}
 
 }  // namespace plat

@@ -11,13 +11,13 @@ namespace plat {
 
 // A primitive ("cube", "plane", "sphere", "capsule", "cylinder") drawn lit, with the object's
 // world transform; a primitive is one unit across at scale 1 (a plane lies flat, 1 x 1).
-class MeshRenderer : public Component {
+class MeshVisual : public Component {
  public:
   std::string mesh = "cube";
   Color color{0.6f, 0.6f, 0.6f, 1};
   float emission = 0;  // 0..1: how much of the colour shows without light
 
-  static void Describe(TypeBuilder<MeshRenderer>& t);
+  static void Describe(TypeBuilder<MeshVisual>& t);
 };
 
 // A light at the object's position; a spot points along the object's forward axis.

@@ -24,7 +24,8 @@
 namespace plat::render {
 namespace {
 
-// ---- Matrices (column-major, as GL wants them) ---------------------------------------------------
+// ---- Matrices (column-major, as GL wants them)
+// ---------------------------------------------------
 
 struct Mat4 {
   std::array<float, 16> m{};
@@ -215,7 +216,8 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
   return ok ? p : 0;
 }
 
-// ---- Meshes ---------------------------------------------------------------------------------------
+// ---- Meshes
+// ---------------------------------------------------------------------------------------
 
 struct Vertex {
   float px, py, pz, nx, ny, nz, u, v;
@@ -230,7 +232,8 @@ void AddQuad(std::vector<Vertex>& v, std::vector<uint32_t>& idx, Vec3 c, Vec3 a,
   uint32_t base = static_cast<uint32_t>(v.size());
   Vec3 p[4] = {c - a - b, c + a - b, c + a + b, c - a + b};
   float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  for (int i = 0; i < 4; ++i) v.push_back({p[i].x, p[i].y, p[i].z, n.x, n.y, n.z, uv[i][0], uv[i][1]});
+  for (int i = 0; i < 4; ++i)
+    v.push_back({p[i].x, p[i].y, p[i].z, n.x, n.y, n.z, uv[i][0], uv[i][1]});
   for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
 }
 
@@ -255,7 +258,8 @@ void BuildMesh(const std::string& kind, std::vector<Vertex>& v, std::vector<uint
           n = {n.x, 0, n.z};
           if (r == 0 || r == rings) n = {0, p.y, 0};
         }
-        v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, static_cast<float>(s) / segs, static_cast<float>(r) / rings});
+        v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, static_cast<float>(s) / segs,
+                     static_cast<float>(r) / rings});
       }
     }
     for (int r = 0; r < rings; ++r)
@@ -282,10 +286,12 @@ GpuMesh Upload(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
   glBindVertexArray(m.vao);
   glGenBuffers(1, &m.vbo);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
+               GL_STATIC_DRAW);
   glGenBuffers(1, &m.ebo);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+               GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
   glEnableVertexAttribArray(1);
@@ -307,7 +313,8 @@ std::string FindCjkFont() {
   FcPattern* match = FcFontMatch(nullptr, pat, &result);
   if (match) {
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+      path = reinterpret_cast<char*>(file);
     FcPatternDestroy(match);
   }
   FcPatternDestroy(pat);
@@ -324,20 +331,47 @@ bool KeyFromScancode(SDL_Scancode sc, input::Key& out) {
     return true;
   }
   switch (sc) {
-    case SDL_SCANCODE_0: out = input::Key::Digit0; return true;
-    case SDL_SCANCODE_SPACE: out = input::Key::Space; return true;
-    case SDL_SCANCODE_RETURN: out = input::Key::Enter; return true;
-    case SDL_SCANCODE_ESCAPE: out = input::Key::Escape; return true;
-    case SDL_SCANCODE_TAB: out = input::Key::Tab; return true;
-    case SDL_SCANCODE_BACKSPACE: out = input::Key::Backspace; return true;
-    case SDL_SCANCODE_LSHIFT: out = input::Key::LeftShift; return true;
-    case SDL_SCANCODE_RSHIFT: out = input::Key::RightShift; return true;
-    case SDL_SCANCODE_LCTRL: out = input::Key::LeftCtrl; return true;
-    case SDL_SCANCODE_UP: out = input::Key::Up; return true;
-    case SDL_SCANCODE_DOWN: out = input::Key::Down; return true;
-    case SDL_SCANCODE_LEFT: out = input::Key::Left; return true;
-    case SDL_SCANCODE_RIGHT: out = input::Key::Right; return true;
-    default: return false;
+    case SDL_SCANCODE_0:
+      out = input::Key::Digit0;
+      return true;
+    case SDL_SCANCODE_SPACE:
+      out = input::Key::Space;
+      return true;
+    case SDL_SCANCODE_RETURN:
+      out = input::Key::Enter;
+      return true;
+    case SDL_SCANCODE_ESCAPE:
+      out = input::Key::Escape;
+      return true;
+    case SDL_SCANCODE_TAB:
+      out = input::Key::Tab;
+      return true;
+    case SDL_SCANCODE_BACKSPACE:
+      out = input::Key::Backspace;
+      return true;
+    case SDL_SCANCODE_LSHIFT:
+      out = input::Key::LeftShift;
+      return true;
+    case SDL_SCANCODE_RSHIFT:
+      out = input::Key::RightShift;
+      return true;
+    case SDL_SCANCODE_LCTRL:
+      out = input::Key::LeftCtrl;
+      return true;
+    case SDL_SCANCODE_UP:
+      out = input::Key::Up;
+      return true;
+    case SDL_SCANCODE_DOWN:
+      out = input::Key::Down;
+      return true;
+    case SDL_SCANCODE_LEFT:
+      out = input::Key::Left;
+      return true;
+    case SDL_SCANCODE_RIGHT:
+      out = input::Key::Right;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -395,8 +429,8 @@ struct Window::Impl {
       // Rows bottom-up for GL.
       std::vector<unsigned char> flipped(static_cast<size_t>(w) * h * 4);
       for (int y = 0; y < h; ++y)
-        std::memcpy(&flipped[static_cast<size_t>(y) * w * 4], px + static_cast<size_t>(h - 1 - y) * w * 4,
-                    static_cast<size_t>(w) * 4);
+        std::memcpy(&flipped[static_cast<size_t>(y) * w * 4],
+                    px + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4);
       glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -427,7 +461,8 @@ struct Window::Impl {
     }
     TTF_Font* font = Font(size);
     if (!font || text.empty()) return nullptr;
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!s) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
     SDL_FreeSurface(s);
@@ -435,12 +470,14 @@ struct Window::Impl {
     std::vector<unsigned char> flipped(static_cast<size_t>(rgba->w) * rgba->h * 4);
     for (int y = 0; y < rgba->h; ++y)
       std::memcpy(&flipped[static_cast<size_t>(y) * rgba->w * 4],
-                  static_cast<unsigned char*>(rgba->pixels) + static_cast<size_t>(rgba->h - 1 - y) * rgba->pitch,
+                  static_cast<unsigned char*>(rgba->pixels) +
+                      static_cast<size_t>(rgba->h - 1 - y) * rgba->pitch,
                   static_cast<size_t>(rgba->w) * 4);
     GLuint tex;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     TextTexture t{tex, rgba->w, rgba->h};
@@ -449,7 +486,8 @@ struct Window::Impl {
   }
 
   void DrawUiQuad(float x, float y, float w, float h, Color c, GLuint tex) {
-    float v[] = {x, y, 0, 0, x + w, y, 1, 0, x + w, y + h, 1, 1, x, y, 0, 0, x + w, y + h, 1, 1, x, y + h, 0, 1};
+    float v[] = {x, y, 0, 0, x + w, y,     1, 0, x + w, y + h, 1, 1,
+                 x, y, 0, 0, x + w, y + h, 1, 1, x,     y + h, 0, 1};
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_DYNAMIC_DRAW);
     glUniform4f(glGetUniformLocation(ui, "uColor"), c.r, c.g, c.b, c.a);
@@ -461,19 +499,19 @@ struct Window::Impl {
   void DrawScene() {
     int w = screen::Width(), h = screen::Height();
     glViewport(0, 0, w, h);
-    Camera* cam = MainCamera();
+    Camera* cam = MainView();
     if (!cam) {
       auto cams = engine().FindAll<Camera>();
       cam = cams.empty() ? nullptr : cams.front();
     }
-    Color bg = cam ? cam->backgroundColor : Color{0, 0, 0, 1};
+    Color bg = cam ? cam->clearColor : Color{0, 0, 0, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
     float aspect = static_cast<float>(w) / static_cast<float>(h);
-    Mat4 proj = cam->orthographic ? Ortho(cam->orthographicSize * aspect, cam->orthographicSize, cam->nearClipPlane,
-                                          cam->farClipPlane)
-                                  : Perspective(cam->fieldOfView, aspect, cam->nearClipPlane, cam->farClipPlane);
+    Mat4 proj = cam->orthographic
+                    ? Ortho(cam->orthoSize * aspect, cam->orthoSize, cam->nearPlane, cam->farPlane)
+                    : Perspective(cam->fovDegrees, aspect, cam->nearPlane, cam->farPlane);
     Mat4 viewProj = proj * ViewOf(cam->object());
     glUseProgram(lit);
     glEnable(GL_DEPTH_TEST);
@@ -485,7 +523,8 @@ struct Window::Impl {
     Color amb = env ? env->ambient : Color{0.2f, 0.2f, 0.2f, 1};
     glUniform3f(glGetUniformLocation(lit, "uAmbient"), amb.r, amb.g, amb.b);
     if (env && env->fog)
-      glUniform4f(glGetUniformLocation(lit, "uFog"), env->fogColor.r, env->fogColor.g, env->fogColor.b, env->fogDensity);
+      glUniform4f(glGetUniformLocation(lit, "uFog"), env->fogColor.r, env->fogColor.g,
+                  env->fogColor.b, env->fogDensity);
     else
       glUniform4f(glGetUniformLocation(lit, "uFog"), 0, 0, 0, 0);
     std::vector<float> pos, col, dir;
@@ -495,7 +534,8 @@ struct Window::Impl {
       Vec3 p = l->object().position(), d = l->object().forward();
       pos.insert(pos.end(), {p.x, p.y, p.z, std::max(l->range, 0.01f)});
       float cut = l->type == 1 ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
-      col.insert(col.end(), {l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, cut});
+      col.insert(col.end(), {l->color.r * l->intensity, l->color.g * l->intensity,
+                             l->color.b * l->intensity, cut});
       dir.insert(dir.end(), {d.x, d.y, d.z});
       ++count;
     }
@@ -506,12 +546,13 @@ struct Window::Impl {
       glUniform3fv(glGetUniformLocation(lit, "uLightDir"), count, dir.data());
     }
     glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
-    for (MeshRenderer* m : engine().FindAll<MeshRenderer>()) {
+    for (MeshVisual* m : engine().FindAll<MeshVisual>()) {
       if (!m->enabled()) continue;
       SceneObject& o = m->object();
-      Mat4 model = Compose(o.position(), o.rotation(), o.lossyScale());
+      Mat4 model = Compose(o.position(), o.rotation(), o.worldScale());
       glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, model.m.data());
-      glUniform4f(glGetUniformLocation(lit, "uColor"), m->color.r, m->color.g, m->color.b, m->color.a);
+      glUniform4f(glGetUniformLocation(lit, "uColor"), m->color.r, m->color.g, m->color.b,
+                  m->color.a);
       glUniform1f(glGetUniformLocation(lit, "uEmission"), m->emission);
       const GpuMesh& g = Mesh(m->mesh);
       glBindVertexArray(g.vao);
@@ -521,13 +562,15 @@ struct Window::Impl {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform1f(glGetUniformLocation(lit, "uEmission"), 1);
-    for (SpriteRenderer* s : engine().FindAll<SpriteRenderer>()) {
+    for (SpriteVisual* s : engine().FindAll<SpriteVisual>()) {
       if (!s->enabled() || !s->sprite) continue;
       SceneObject& o = s->object();
       Vec2 size = s->SpriteSize();
-      Mat4 model = Compose(o.position(), o.rotation(), Vec3::Scale(o.lossyScale(), {size.x, size.y, 1}));
+      Mat4 model =
+          Compose(o.position(), o.rotation(), Vec3::Scale(o.worldScale(), {size.x, size.y, 1}));
       glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, model.m.data());
-      glUniform4f(glGetUniformLocation(lit, "uColor"), s->color.r, s->color.g, s->color.b, s->color.a);
+      glUniform4f(glGetUniformLocation(lit, "uColor"), s->color.r, s->color.g, s->color.b,
+                  s->color.a);
       glUniform1i(glGetUniformLocation(lit, "uUseTex"), 1);
       glBindTexture(GL_TEXTURE_2D, Texture(*s->sprite));
       static const std::string kQuad = "quad";
@@ -552,7 +595,7 @@ struct Window::Impl {
                 static_cast<float>(screen::Height()));
     glBindVertexArray(uiVao);
     for (Component* c : engine().AllComponents()) {
-      if (!c->IsActiveAndEnabled()) continue;
+      if (!c->IsEnabledInTree()) continue;
       ui::ScreenRect r;
       if (auto* img = dynamic_cast<Image*>(c)) {
         if (!ui::RectOnScreen(c->object(), r)) continue;
@@ -572,7 +615,8 @@ struct Window::Impl {
         int row = text->alignment / 3, col = text->alignment % 3;
         float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - t->w) / 2 : r.x + r.w - t->w;
         float y = row == 0 ? r.y + r.h - t->h : row == 1 ? r.y + (r.h - t->h) / 2 : r.y;
-        DrawUiQuad(std::floor(x), std::floor(y), static_cast<float>(t->w), static_cast<float>(t->h), text->color, t->tex);
+        DrawUiQuad(std::floor(x), std::floor(y), static_cast<float>(t->w), static_cast<float>(t->h),
+                   text->color, t->tex);
       }
     }
   }
@@ -603,7 +647,8 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::Open(int width, int height, const std::string& title, std::string& error) {
+std::unique_ptr<Window> Window::Open(int width, int height, const std::string& title,
+                                     std::string& error) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
@@ -614,8 +659,9 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+  impl->window =
+      SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
   if (!impl->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -644,7 +690,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
   glBindVertexArray(0);
   if (TTF_Init() != 0) log::EngineError(std::string("text disabled: ") + TTF_GetError());
   impl->fontPath = FindCjkFont();
-  if (impl->fontPath.empty()) log::EngineError("no CJK font found with fontconfig; text is not drawn");
+  if (impl->fontPath.empty())
+    log::EngineError("no CJK font found with fontconfig; text is not drawn");
   int w, h;
   SDL_GL_GetDrawableSize(impl->window, &w, &h);
   screen::SetSize(w, h);
@@ -664,7 +711,9 @@ bool Window::Pump() {
   bool open = true;
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
-      case SDL_QUIT: open = false; break;
+      case SDL_QUIT:
+        open = false;
+        break;
       case SDL_WINDOWEVENT:
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           int w, h;
@@ -682,7 +731,8 @@ bool Window::Pump() {
       case SDL_MOUSEBUTTONUP: {
         in.scheme = "KeyboardMouse";
         float y = static_cast<float>(screen::Height() - ev.button.y);
-        if (ev.button.button == SDL_BUTTON_LEFT) s.Pointer(static_cast<float>(ev.button.x), y, ev.type == SDL_MOUSEBUTTONDOWN);
+        if (ev.button.button == SDL_BUTTON_LEFT)
+          s.Pointer(static_cast<float>(ev.button.x), y, ev.type == SDL_MOUSEBUTTONDOWN);
         if (ev.button.button == SDL_BUTTON_RIGHT) {
           s.looking = ev.type == SDL_MOUSEBUTTONDOWN;
           SDL_SetRelativeMouseMode(s.looking ? SDL_TRUE : SDL_FALSE);
@@ -695,19 +745,25 @@ bool Window::Pump() {
           lookX += static_cast<float>(ev.motion.xrel) * 0.15f;
           lookY += static_cast<float>(ev.motion.yrel) * 0.15f;
         } else {
-          s.Hover(static_cast<float>(ev.motion.x), static_cast<float>(screen::Height() - ev.motion.y));
+          s.Hover(static_cast<float>(ev.motion.x),
+                  static_cast<float>(screen::Height() - ev.motion.y));
         }
         break;
       case SDL_CONTROLLERDEVICEADDED:
         if (!s.pad) s.pad = SDL_GameControllerOpen(ev.cdevice.which);
         break;
-      case SDL_CONTROLLERBUTTONDOWN: in.scheme = "Gamepad"; break;
-      default: break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        in.scheme = "Gamepad";
+        break;
+      default:
+        break;
     }
   }
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  Vec2 move{static_cast<float>((keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) - (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT])),
-            static_cast<float>((keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) - (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]))};
+  Vec2 move{static_cast<float>((keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) -
+                               (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT])),
+            static_cast<float>((keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) -
+                               (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]))};
   if (move.Length() > 1) move = move * (1.0f / move.Length());
   bool jump = keys[SDL_SCANCODE_SPACE];
   bool sprint = keys[SDL_SCANCODE_LSHIFT];
@@ -756,8 +812,8 @@ bool Window::Screenshot(const std::string& path, std::string& error) {
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   std::vector<unsigned char> flipped(px.size());
   for (int y = 0; y < h; ++y)
-    std::memcpy(&flipped[static_cast<size_t>(y) * w * 4], &px[static_cast<size_t>(h - 1 - y) * w * 4],
-                static_cast<size_t>(w) * 4);
+    std::memcpy(&flipped[static_cast<size_t>(y) * w * 4],
+                &px[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4);
   if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4)) {
     error = "cannot write " + path;
     return false;

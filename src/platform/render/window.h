@@ -11,7 +11,8 @@ namespace plat::render {
 class Window {
  public:
   // nullptr with an error when no window or GL context can be had.
-  static std::unique_ptr<Window> Open(int width, int height, const std::string& title, std::string& error);
+  static std::unique_ptr<Window> Open(int width, int height, const std::string& title,
+                                      std::string& error);
   ~Window();
 
   // Handles pending window events (input, resizes, pointer); false once the window was closed.

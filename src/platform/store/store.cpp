@@ -233,7 +233,8 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
 }
 
 // Background checkpoints on a connection of their own, so the writing thread only ever appends
-// to the WAL. PASSIVE never takes the write lock, so writes carry on during a checkpoint.
+// to the WAL. PASSIVE never takes the write lock, so writes carry on during a checkpoint; only
+// RestartWal's one-page write holds it, briefly.
 class Checkpointer {
  public:
   explicit Checkpointer(DbPtr db) : db_(std::move(db)), thread_([this] { Run(); }) {}

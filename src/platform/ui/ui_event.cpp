@@ -20,7 +20,7 @@ void UiEvent::RemoveAllListeners() {
   listeners_.clear();
 }
 
-void UiEvent::Invoke() const {
+void UiEvent::Fire() const {
   // Copies: a listener may change this event (remove itself, add another) while it runs.
   std::vector<UiBinding> bound = bindings;
   for (const auto& b : bound) {
@@ -35,11 +35,11 @@ bool CallBinding(const UiBinding& b, std::string& error) {
   SceneObject* target = b.target.get();
   if (!target) return error = b.component + "." + b.method + ": the target object is gone", false;
   if (b.component == "Object") {
-    if (b.method == "SetActive" && b.args.size() == 1 && b.args[0].IsBool()) {
-      target->SetActive(b.args[0].AsBool());
+    if (b.method == "SetActiveFlag" && b.args.size() == 1 && b.args[0].IsBool()) {
+      target->SetActiveFlag(b.args[0].AsBool());
       return true;
     }
-    return error = "Object." + b.method + ": only SetActive(bool) is bound on objects", false;
+    return error = "Object." + b.method + ": only SetActiveFlag(bool) is bound on objects", false;
   }
   Component* c = target->GetByTypeName(b.component);
   if (!c) return error = PathOf(*target) + " has no " + b.component, false;
@@ -78,8 +78,8 @@ bool FieldTraits<UiEvent>::Read(const Value& v, UiEvent& out, LoadContext& ctx, 
       if (!o) return err = at + "no object at \"" + path + "\"", false;
       slot->target = ObjectRef(o);
       if (slot->component == "Object") {
-        if (slot->method != "SetActive" || slot->args.size() != 1 || !slot->args[0].IsBool())
-          return err = at + "objects bind only SetActive(true|false)", false;
+        if (slot->method != "SetActiveFlag" || slot->args.size() != 1 || !slot->args[0].IsBool())
+          return err = at + "objects bind only SetActiveFlag(true|false)", false;
         return true;
       }
       Component* comp = o->GetByTypeName(slot->component);

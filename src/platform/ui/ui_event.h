@@ -2,8 +2,8 @@
 // Removing listeners removes only the code-added ones; the scene's bindings stay.
 //
 // Scene data: "onClick": [{"target": "/Canvas/HUD", "component": "UiManager", "method":
-// "TimtScale", "args": [true]}]. "component": "Object" with "SetActive" binds the target object's
-// active flag.
+// "TimtScale", "args": [true]}]. "component": "Object" with "SetActiveFlag" binds the target
+// object's active flag.
 #pragma once
 
 #include <functional>
@@ -29,7 +29,7 @@ class UiEvent {
   void RemoveAllListeners();  // code-added only
   size_t ListenerCount() const { return listeners_.size(); }
   // Scene bindings first, in order, then code-added listeners in the order they were added.
-  void Invoke() const;
+  void Fire() const;
 
   std::vector<UiBinding> bindings;
 

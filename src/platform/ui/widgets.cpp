@@ -9,25 +9,25 @@
 
 namespace plat {
 
-Vec2 RectTransform::SizeIn(Vec2 parentSize) const {
-  return {parentSize.x * (anchorMax.x - anchorMin.x) + sizeDelta.x,
-          parentSize.y * (anchorMax.y - anchorMin.y) + sizeDelta.y};
+Vec2 UiRect::SizeIn(Vec2 parentSize) const {
+  return {parentSize.x * (anchorHigh.x - anchorLow.x) + extent.x,
+          parentSize.y * (anchorHigh.y - anchorLow.y) + extent.y};
 }
 
-void RectTransform::Describe(TypeBuilder<RectTransform>& t) {
-  t.field(&RectTransform::anchorMin, "anchorMin");
-  t.field(&RectTransform::anchorMax, "anchorMax");
-  t.field(&RectTransform::pivot, "pivot");
-  t.field(&RectTransform::anchoredPosition, "anchoredPosition");
-  t.field(&RectTransform::sizeDelta, "sizeDelta");
-  t.property("rect", [](const RectTransform& r) { return r.RectSize(); });
-  t.op(&RectTransform::SetSize, "SetSize");
+void UiRect::Describe(TypeBuilder<UiRect>& t) {
+  t.field(&UiRect::anchorLow, "anchorLow");
+  t.field(&UiRect::anchorHigh, "anchorHigh");
+  t.field(&UiRect::pivot, "pivot");
+  t.field(&UiRect::placement, "placement");
+  t.field(&UiRect::extent, "extent");
+  t.property("rect", [](const UiRect& r) { return r.RectSize(); });
+  t.op(&UiRect::SetSize, "SetSize");
 }
 
-Vec2 RectTransform::RectSize() const {
-  if (anchorMin == anchorMax) return sizeDelta;
+Vec2 UiRect::RectSize() const {
+  if (anchorLow == anchorHigh) return extent;
   SceneObject* p = object().parent();
-  RectTransform* pr = p ? p->Get<RectTransform>() : nullptr;
+  UiRect* pr = p ? p->Get<UiRect>() : nullptr;
   Vec2 parentSize =
       pr ? pr->RectSize()
          : Vec2{static_cast<float>(screen::Width()), static_cast<float>(screen::Height())};
@@ -44,41 +44,41 @@ void Text::Describe(TypeBuilder<Text>& t) {
 void Image::Describe(TypeBuilder<Image>& t) {
   t.field(&Image::sprite, "sprite");
   t.field(&Image::color, "color");
-  t.field(&Image::raycastTarget, "raycastTarget");
+  t.field(&Image::catchesPointer, "catchesPointer");
 }
 
 bool Button::TakesClicks() const {
-  return interactable && IsActiveAndEnabled();
+  return clickable && IsEnabledInTree();
 }
 
-void Button::OnPointerDown() {
+void Button::OnPointerPressed() {
   if (TakesClicks()) ui::SetSelected(&object());
 }
 
-void Button::OnPointerClick() {
-  if (TakesClicks()) onClick.Invoke();
+void Button::OnClicked() {
+  if (TakesClicks()) onClick.Fire();
 }
 
 void Button::Describe(TypeBuilder<Button>& t) {
-  t.field(&Button::interactable, "interactable");
+  t.field(&Button::clickable, "clickable");
   t.field(&Button::onClick, "onClick");
   t.op(&Button::Press, "Press");
 }
 
 void Button::Press() {
-  OnPointerClick();
+  OnClicked();
 }
 
 void Slider::SetValue(float v) {
-  float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
-  if (wholeNumbers) clamped = std::nearbyint(clamped);
+  float clamped = std::clamp(v, std::min(lowest, highest), std::max(lowest, highest));
+  if (wholeSteps) clamped = std::nearbyint(clamped);
   if (clamped == value_) return;
   value_ = clamped;
-  onValueChanged.Invoke();
+  onChange.Fire();
 }
 
 float Slider::normalizedValue() const {
-  return maxValue == minValue ? 0 : (value_ - minValue) / (maxValue - minValue);
+  return highest == lowest ? 0 : (value_ - lowest) / (highest - lowest);
 }
 
 void Slider::OnCreated() {
@@ -87,18 +87,18 @@ void Slider::OnCreated() {
 }
 
 void Slider::SetValueSilently(float v) {
-  float clamped = std::clamp(v, std::min(minValue, maxValue), std::max(minValue, maxValue));
-  if (wholeNumbers) clamped = std::nearbyint(clamped);
+  float clamped = std::clamp(v, std::min(lowest, highest), std::max(lowest, highest));
+  if (wholeSteps) clamped = std::nearbyint(clamped);
   value_ = clamped;
 }
 
 void Slider::Describe(TypeBuilder<Slider>& t) {
-  t.field(&Slider::minValue, "minValue");
-  t.field(&Slider::maxValue, "maxValue");
-  t.field(&Slider::wholeNumbers, "wholeNumbers");
-  t.field(&Slider::interactable, "interactable");
+  t.field(&Slider::lowest, "lowest");
+  t.field(&Slider::highest, "highest");
+  t.field(&Slider::wholeSteps, "wholeSteps");
+  t.field(&Slider::clickable, "clickable");
   t.field(&Slider::value_, "value");
-  t.field(&Slider::onValueChanged, "onValueChanged");
+  t.field(&Slider::onChange, "onChange");
   t.op(&Slider::SetValue, "SetValue");
 }
 
@@ -118,7 +118,7 @@ void SetSelected(SceneObject* object) {
 }
 
 bool RectOnScreen(const SceneObject& object, ScreenRect& out) {
-  const RectTransform* r = object.Get<RectTransform>();
+  const UiRect* r = object.Get<UiRect>();
   if (!r) return false;
   ScreenRect parent;
   SceneObject* p = object.parent();
@@ -139,12 +139,12 @@ bool RectOnScreen(const SceneObject& object, ScreenRect& out) {
       }
   }
   Vec3 ls = object.localScale();
-  float minX = parent.x + parent.w * r->anchorMin.x, maxX = parent.x + parent.w * r->anchorMax.x;
-  float minY = parent.y + parent.h * r->anchorMin.y, maxY = parent.y + parent.h * r->anchorMax.y;
-  float w = (maxX - minX) + r->sizeDelta.x * scale;
-  float h = (maxY - minY) + r->sizeDelta.y * scale;
-  float pivotX = minX + (maxX - minX) * r->pivot.x + r->anchoredPosition.x * scale;
-  float pivotY = minY + (maxY - minY) * r->pivot.y + r->anchoredPosition.y * scale;
+  float minX = parent.x + parent.w * r->anchorLow.x, maxX = parent.x + parent.w * r->anchorHigh.x;
+  float minY = parent.y + parent.h * r->anchorLow.y, maxY = parent.y + parent.h * r->anchorHigh.y;
+  float w = (maxX - minX) + r->extent.x * scale;
+  float h = (maxY - minY) + r->extent.y * scale;
+  float pivotX = minX + (maxX - minX) * r->pivot.x + r->placement.x * scale;
+  float pivotY = minY + (maxY - minY) * r->pivot.y + r->placement.y * scale;
   w *= ls.x;
   h *= ls.y;
   out = {pivotX - w * r->pivot.x, pivotY - h * r->pivot.y, w, h};
@@ -156,9 +156,9 @@ SceneObject* HitTest(float x, float y) {
   // Later in engine order draws on top, so the last match wins.
   for (Component* c : engine().AllComponents()) {
     SceneObject& o = c->object();
-    if (!o.activeInHierarchy() || !c->IsActiveAndEnabled()) continue;
+    if (!o.activeInTree() || !c->IsEnabledInTree()) continue;
     bool takes = dynamic_cast<Button*>(c) != nullptr;
-    if (auto* img = dynamic_cast<Image*>(c)) takes = img->raycastTarget;
+    if (auto* img = dynamic_cast<Image*>(c)) takes = img->catchesPointer;
     if (!takes) continue;
     ScreenRect rect;
     if (RectOnScreen(o, rect) && rect.Contains(x, y)) hit = &o;
@@ -170,27 +170,27 @@ SceneObject* HitTest(float x, float y) {
 }
 
 void Notify(SceneObject& object, Pointer what) {
-  if (!object.activeInHierarchy()) return;
+  if (!object.activeInTree()) return;
   std::vector<ComponentId> ids;
   for (const auto& c : object.components()) ids.push_back(c->id());
   for (ComponentId id : ids) {
     Component* c = engine().Resolve(id);
-    if (!c || !c->IsActiveAndEnabled()) continue;
+    if (!c || !c->IsEnabledInTree()) continue;
     switch (what) {
       case Pointer::Down:
-        c->OnPointerDown();
+        c->OnPointerPressed();
         break;
       case Pointer::Up:
-        c->OnPointerUp();
+        c->OnPointerReleased();
         break;
       case Pointer::Enter:
-        c->OnPointerEnter();
+        c->OnPointerEntered();
         break;
       case Pointer::Exit:
-        c->OnPointerExit();
+        c->OnPointerLeft();
         break;
       case Pointer::Click:
-        c->OnPointerClick();
+        c->OnClicked();
         break;
     }
   }
@@ -204,7 +204,7 @@ void Tap(SceneObject& object) {
 }
 
 namespace {
-AutoRegister<RectTransform> registerRect("RectTransform");
+AutoRegister<UiRect> registerRect("UiRect");
 AutoRegister<Text> registerText("Text");
 AutoRegister<Image> registerImage("Image");
 AutoRegister<Button> registerButton("Button");
@@ -214,7 +214,7 @@ AutoRegister<Slider> registerSlider("Slider");
 // Registration happens at start-up; kept for callers that ask for it explicitly.
 void RegisterTypes() {
   auto& r = TypeRegistry::Global();
-  r.Register<RectTransform>("RectTransform");
+  r.Register<UiRect>("UiRect");
   r.Register<Text>("Text");
   r.Register<Image>("Image");
   r.Register<Button>("Button");

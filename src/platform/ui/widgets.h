@@ -13,20 +13,20 @@ namespace plat {
 
 // Position and size of a UI element relative to its parent's rectangle, in canvas pixels. Rotation
 // (about z) and scale are the object's own local transform.
-class RectTransform : public Component {
+class UiRect : public Component {
  public:
-  Vec2 anchorMin{0.5f, 0.5f};
-  Vec2 anchorMax{0.5f, 0.5f};
+  Vec2 anchorLow{0.5f, 0.5f};
+  Vec2 anchorHigh{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 anchoredPosition;
-  Vec2 sizeDelta{100, 100};
+  Vec2 placement;
+  Vec2 extent{100, 100};
 
   // Width and height of the resolved rectangle, given the parent's.
   Vec2 SizeIn(Vec2 parentSize) const;
   // Width and height now: against the parent's rectangle, or the screen at the top of the canvas.
   Vec2 RectSize() const;
-  void SetSize(float width, float height) { sizeDelta = {width, height}; }
-  static void Describe(TypeBuilder<RectTransform>& t);
+  void SetSize(float width, float height) { extent = {width, height}; }
+  static void Describe(TypeBuilder<UiRect>& t);
 };
 
 class Text : public Component {
@@ -43,19 +43,19 @@ class Image : public Component {
  public:
   Sprite sprite;
   Color color{1, 1, 1, 1};
-  bool raycastTarget = true;
+  bool catchesPointer = true;
 
   static void Describe(TypeBuilder<Image>& t);
 };
 
 class Button : public Component {
  public:
-  bool interactable = true;
+  bool clickable = true;
   UiEvent onClick;
 
   // A click the UI delivers: runs onClick when the button takes clicks.
-  void OnPointerClick() override;
-  void OnPointerDown() override;
+  void OnClicked() override;
+  void OnPointerPressed() override;
   bool TakesClicks() const;
   void Press();  // the same as a click, for bindings and the driver
   static void Describe(TypeBuilder<Button>& t);
@@ -63,14 +63,14 @@ class Button : public Component {
 
 class Slider : public Component {
  public:
-  float minValue = 0;
-  float maxValue = 1;
-  bool wholeNumbers = false;
-  bool interactable = true;
-  UiEvent onValueChanged;
+  float lowest = 0;
+  float highest = 1;
+  bool wholeSteps = false;
+  bool clickable = true;
+  UiEvent onChange;
 
   float value() const { return value_; }
-  void SetValue(float v);  // clamped to [minValue, maxValue], rounded with wholeNumbers
+  void SetValue(float v);  // clamped to [lowest, highest], rounded with wholeSteps
   float normalizedValue() const;
   void OnCreated() override;
   static void Describe(TypeBuilder<Slider>& t);
@@ -85,9 +85,11 @@ namespace ui {
 // A UI element's rectangle on the screen, in pixels from the bottom-left corner.
 struct ScreenRect {
   float x = 0, y = 0, w = 0, h = 0;
-  bool Contains(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+  bool Contains(float px, float py) const {
+    return px >= x && px <= x + w && py >= y && py <= y + h;
+  }
 };
-// False for an object without a RectTransform.
+// False for an object without a UiRect.
 bool RectOnScreen(const SceneObject& object, ScreenRect& out);
 // The topmost active object under the point that takes pointer events (a Button, or an Image that
 // is a raycast target), or nullptr.

@@ -61,7 +61,7 @@ TEST_F(Publisher, TypedFindDeep) {
 
 TEST_F(Publisher, SingletonOnInactiveObjectIsNotFound) {
   auto& hidden = e.CreateObject("hidden");
-  hidden.SetActive(false);
+  hidden.SetActiveFlag(false);
   auto& placed = hidden.Add<game::ADSS>();
   game::ADSS* got = game::ADSS::Ins();
   ASSERT_NE(got, nullptr);
@@ -80,18 +80,18 @@ TEST_F(Publisher, SceneBridgeUntilItsSceneUnloads) {
   ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/unit_build.json", list, error))
       << error;
   e.SetBuildList(list);
-  ASSERT_TRUE(e.LoadSceneNow("bridge"));
+  ASSERT_TRUE(e.LoadSceneAtOnce("bridge"));
   game::ADSS* placed = game::ADSS::Ins();
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->object().name(), "Bridge");
   EXPECT_FALSE(e.IsPersistent(placed->object()));
 
-  ASSERT_TRUE(e.LoadSceneNow("empty"));
+  ASSERT_TRUE(e.LoadSceneAtOnce("empty"));
   game::ADSS* created = game::ADSS::Ins();
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(created->object().name(), "ADSS");
   EXPECT_TRUE(e.IsPersistent(created->object()));
-  ASSERT_TRUE(e.LoadSceneNow("bridge"));
+  ASSERT_TRUE(e.LoadSceneAtOnce("bridge"));
   // The persistent bridge comes first in engine order now.
   EXPECT_EQ(game::ADSS::Ins(), created);
 }
@@ -171,10 +171,10 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", list, error))
       << error;
   e.SetBuildList(list);
-  ASSERT_TRUE(e.LoadSceneNow("services"));
+  ASSERT_TRUE(e.LoadSceneAtOnce("services"));
   auto* holder = e.FindFirst<game::ShowJlVideo>();
   ASSERT_NE(holder, nullptr);
-  plat::SceneObject* menu = e.Instantiate(holder->VideoImg, {}, {}, nullptr);
+  plat::SceneObject* menu = e.CopyTemplate(holder->VideoImg, {}, {}, nullptr);
   ASSERT_NE(menu, nullptr);
   for (int i = 0; i < 3; ++i) e.RunFrame(1.0 / 60);
 
@@ -189,7 +189,7 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   // The download prompt hid itself; its tap button is where AddCount looks for it.
   plat::SceneObject* prompt = GameUtil::FindDeep(menu, "下载提示");
   ASSERT_NE(prompt, nullptr);
-  EXPECT_FALSE(prompt->activeSelf());
+  EXPECT_FALSE(prompt->activeFlag());
   EXPECT_NE(GameUtil::FindDeep<plat::Button>(prompt, "点击"), nullptr);
 
   auto hostCalls = [] {
@@ -201,7 +201,7 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   EXPECT_NE(hostCalls().find("SetUnityEvent"), std::string::npos);
   EXPECT_EQ(hostCalls().find("SetEmail"), std::string::npos);
   // Opening the settings panel registers its five switches.
-  GameUtil::FindDeep(menu, "设置面板")->SetActive(true);
+  GameUtil::FindDeep(menu, "设置面板")->SetActiveFlag(true);
   for (const char* m : {"SetEmail", "SetGameName", "SetZhuXiao", "SetMoreGame", "SetPolicy"})
     EXPECT_NE(hostCalls().find(m), std::string::npos) << m;
   plat::host::SetBackend(nullptr);

@@ -11,16 +11,16 @@
 namespace {
 
 using plat::Vec3;
-using plat::physics::BoxCollider;
-using plat::physics::CharacterController;
-using plat::physics::LayerMask;
-using plat::physics::SphereCollider;
+using plat::physics::BoxVolume;
+using plat::physics::CapsuleMover;
+using plat::physics::LayerBits;
+using plat::physics::SphereVolume;
 
 // Writes "<object> <- <other>" for each trigger report it gets.
 std::vector<std::string> gReports;
 class TriggerLog : public plat::Component {
  public:
-  void OnTriggerEnter(plat::SceneObject& other) override {
+  void OnTriggerEntered(plat::SceneObject& other) override {
     gReports.push_back(object().name() + " <- " + other.name());
   }
   static void Describe(plat::TypeBuilder<TriggerLog>&) {}
@@ -38,9 +38,9 @@ class PhysicsTest : public ::testing::Test {
     auto& o = e.CreateObject(name);
     o.SetLayer(layer);
     o.SetPosition(at);
-    auto& c = o.Add<BoxCollider>();
+    auto& c = o.Add<BoxVolume>();
     c.size = size;
-    c.isTrigger = trigger;
+    c.triggerOnly = trigger;
     o.Add<TriggerLog>();
     return o;
   }
@@ -72,14 +72,14 @@ TEST_F(PhysicsTest, TriggerEnterIsReportedOncePerContactToBothObjects) {
 TEST_F(PhysicsTest, DisabledOrInactiveCollidersReportNothing) {
   Box("Volume", {0, 0, 0}, {1, 1, 1}, true);
   auto& off = Box("Off", {0, 0, 0}, {1, 1, 1}, false);
-  off.Get<BoxCollider>()->SetEnabled(false);
+  off.Get<BoxVolume>()->SetEnabled(false);
   auto& sleeping = Box("Sleeping", {0, 0, 0}, {1, 1, 1}, false);
-  sleeping.SetActive(false);
+  sleeping.SetActiveFlag(false);
   Frame(2);
   EXPECT_TRUE(gReports.empty());
 
   // Switching back on while overlapping begins a contact.
-  off.Get<BoxCollider>()->SetEnabled(true);
+  off.Get<BoxVolume>()->SetEnabled(true);
   Frame();
   EXPECT_EQ(gReports, (std::vector<std::string>{"Volume <- Off", "Off <- Volume"}));
 }
@@ -87,15 +87,15 @@ TEST_F(PhysicsTest, DisabledOrInactiveCollidersReportNothing) {
 TEST_F(PhysicsTest, DisablingDuringTheReportStopsTheOtherSide) {
   // A pickup switches the volume's collider off in its handler: the volume's object gets nothing.
   struct Disabler : plat::Component {
-    void OnTriggerEnter(plat::SceneObject& other) override {
-      other.Get<BoxCollider>()->SetEnabled(false);
+    void OnTriggerEntered(plat::SceneObject& other) override {
+      other.Get<BoxVolume>()->SetEnabled(false);
       gReports.push_back("picked " + other.name());
     }
     static void Describe(plat::TypeBuilder<Disabler>&) {}
   };
   static plat::AutoRegister<Disabler> reg("TestDisabler");
   auto& player = e.CreateObject("Player");
-  player.Add<SphereCollider>();
+  player.Add<SphereVolume>();
   player.Add<Disabler>();
   Box("Toy", {0, 0, 0}, {1, 1, 1}, true);
   Frame(3);
@@ -123,35 +123,35 @@ TEST_F(PhysicsTest, SphereOverlapHonoursLayersAndIgnoresTriggers) {
   struct Case {
     Vec3 at;
     float radius;
-    LayerMask mask;
+    LayerBits mask;
     bool hit;
   } cases[] = {
-      {{0, 0.14f, 0}, 0.5f, LayerMask::Of({3}), true},     // ground under the sphere
-      {{0, 0.14f, 0}, 0.5f, LayerMask::Of({4}), false},    // ground not in the mask
-      {{0, 0.14f, 0}, 0.1f, LayerMask::Of({3}), false},    // too small to reach it
-      {{0, 5, 0}, 0.5f, LayerMask::Of({3}), false},        // only a trigger there
-      {{5, 0.5f, 5}, 0.2f, LayerMask::Of({3, 4}), true},   // the crate
-      {{5, 0.5f, 5}, 0.2f, LayerMask{}, false},            // empty mask
-      {{5, 0.5f, 5}, 0.2f, LayerMask{0xFFFFFFFFu}, true},  // every layer
+      {{0, 0.14f, 0}, 0.5f, LayerBits::Of({3}), true},     // ground under the sphere
+      {{0, 0.14f, 0}, 0.5f, LayerBits::Of({4}), false},    // ground not in the mask
+      {{0, 0.14f, 0}, 0.1f, LayerBits::Of({3}), false},    // too small to reach it
+      {{0, 5, 0}, 0.5f, LayerBits::Of({3}), false},        // only a trigger there
+      {{5, 0.5f, 5}, 0.2f, LayerBits::Of({3, 4}), true},   // the crate
+      {{5, 0.5f, 5}, 0.2f, LayerBits{}, false},            // empty mask
+      {{5, 0.5f, 5}, 0.2f, LayerBits{0xFFFFFFFFu}, true},  // every layer
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(plat::physics::CheckSphere(c.at, c.radius, c.mask), c.hit)
+    EXPECT_EQ(plat::physics::AnyInSphere(c.at, c.radius, c.mask), c.hit)
         << c.at.x << "," << c.at.y << "," << c.at.z << " r=" << c.radius
         << " mask=" << c.mask.value;
   }
-  auto all = plat::physics::OverlapSphere({0, 0, 0}, 100, LayerMask{0xFFFFFFFFu});
+  auto all = plat::physics::ObjectsInSphere({0, 0, 0}, 100, LayerBits{0xFFFFFFFFu});
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0]->object().name(), "Ground");
   // A layer change counts at once.
   all[1]->object().SetLayer(9);
-  EXPECT_FALSE(plat::physics::CheckSphere({5, 0.5f, 5}, 0.2f, LayerMask::Of({3, 4})));
+  EXPECT_FALSE(plat::physics::AnyInSphere({5, 0.5f, 5}, 0.2f, LayerBits::Of({3, 4})));
 }
 
 TEST_F(PhysicsTest, CharacterSlidesAlongWallsAndRestsOnTheFloor) {
   Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false, 3);
   Box("Wall", {3, 1, 0}, {1, 2, 40}, false, 3);
   auto& p = e.CreateObject("Player");
-  auto& cc = p.Add<CharacterController>();
+  auto& cc = p.Add<CapsuleMover>();
   cc.center = {0, 1, 0};
   Frame();
   // Diagonally into the wall at x = 2.5: x stops at the capsule's radius from it, z goes on.
@@ -162,21 +162,21 @@ TEST_F(PhysicsTest, CharacterSlidesAlongWallsAndRestsOnTheFloor) {
   EXPECT_NEAR(p.position().x, 2.0f, 0.02f);
   EXPECT_NEAR(p.position().z, 6.0f, 0.02f);
   EXPECT_NEAR(p.position().y, 0.0f, 0.02f);
-  EXPECT_TRUE(cc.isGrounded);
+  EXPECT_TRUE(cc.onGround);
 
   // A teleported character is simply where it was put.
   p.SetPosition({-5, 0, -5});
   cc.Move({0.1f, 0, 0});
   EXPECT_NEAR(p.position().x, -4.9f, 1e-4f);
   EXPECT_NEAR(p.position().z, -5.0f, 1e-4f);
-  EXPECT_FALSE(cc.isGrounded);
+  EXPECT_FALSE(cc.onGround);
 }
 
 TEST_F(PhysicsTest, CharacterPassesThroughTriggersAndReportsThem) {
   Box("Floor", {0, -0.5f, 0}, {40, 1, 40}, false, 3);
   Box("Toy", {0, 1, 2}, {1, 1, 1}, true);
   auto& p = e.CreateObject("Player");
-  auto& cc = p.Add<CharacterController>();
+  auto& cc = p.Add<CapsuleMover>();
   cc.center = {0, 1, 0};
   p.Add<TriggerLog>();
   for (int i = 0; i < 60; ++i) {
@@ -206,8 +206,8 @@ TEST(LayerMaskField, ReadsBitsOrLayerLists) {
     plat::Value v;
     std::string error;
     ASSERT_TRUE(plat::Value::FromJson(c.json, v, error)) << c.json;
-    LayerMask m;
-    EXPECT_EQ(plat::FieldTraits<LayerMask>::Read(v, m, ctx, error), c.ok) << c.json;
+    LayerBits m;
+    EXPECT_EQ(plat::FieldTraits<LayerBits>::Read(v, m, ctx, error), c.ok) << c.json;
     if (c.ok) {
       EXPECT_EQ(m.value, c.bits) << c.json;
     }

@@ -31,11 +31,11 @@ class ControllerTest : public ::testing::Test {
         plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/player/build.json", list, error))
         << error;
     e.SetBuildList(std::move(list));
-    ASSERT_TRUE(e.LoadSceneNow(0));
+    ASSERT_TRUE(e.LoadSceneAtOnce(0));
     fpc = e.FindFirst<FirstPersonController>();
     ASSERT_NE(fpc, nullptr);
     player = &fpc->object();
-    cc = player->Get<plat::physics::CharacterController>();
+    cc = player->Get<plat::physics::CapsuleMover>();
   }
   // Internal state, read the way dumps and the driver read it.
   float Get(const char* name) const {
@@ -50,7 +50,7 @@ class ControllerTest : public ::testing::Test {
   plat::Engine e;
   FirstPersonController* fpc = nullptr;
   plat::SceneObject* player = nullptr;
-  plat::physics::CharacterController* cc = nullptr;
+  plat::physics::CapsuleMover* cc = nullptr;
 };
 
 bool HasThreeDecimals(float v) {
@@ -190,11 +190,11 @@ TEST_F(ControllerTest, PitchIsClampedYawIsNot) {
   }
   in.look = {0, 45};
   Frame();
-  EXPECT_NEAR(pivot->localEulerAngles().x, 360 - 45, 1e-3f);  // -45 read back in [0, 360)
-  float yaw0 = player->eulerAngles().y;
+  EXPECT_NEAR(pivot->localEuler().x, 360 - 45, 1e-3f);  // -45 read back in [0, 360)
+  float yaw0 = player->worldEuler().y;
   in.look = {100, 0};
   Frame(5);
-  EXPECT_NEAR(plat::WrapDegrees(player->eulerAngles().y - yaw0), 140,
+  EXPECT_NEAR(plat::WrapDegrees(player->worldEuler().y - yaw0), 140,
               1e-2f);  // 500 degrees: no limit
 }
 
@@ -211,7 +211,7 @@ TEST_F(ControllerTest, AtTimeScaleZeroOnlyTheMouseTurnsTheView) {
     in.scheme = c.scheme;
     in.look = {10, 0};
     Frame(3);
-    EXPECT_NEAR(player->eulerAngles().y, c.yawAfter, 1e-3f) << c.scheme;
+    EXPECT_NEAR(player->worldEuler().y, c.yawAfter, 1e-3f) << c.scheme;
   }
   EXPECT_EQ(player->position(), at);
   EXPECT_EQ(Get("_speed"), 0.0f);
@@ -234,10 +234,10 @@ TEST_F(ControllerTest, SetCanMoveFalseFreezesThePlayer) {
   fpc->SetCanMove(false);
   plat::Vec3 at = player->position();
   Frame(10);
-  EXPECT_FALSE(player->activeSelf());
+  EXPECT_FALSE(player->activeFlag());
   EXPECT_EQ(player->position(), at);
-  EXPECT_FALSE(plat::physics::CheckSphere(at + plat::Vec3{0, 1, 0}, 0.1f,
-                                          plat::physics::LayerMask{0xFFFFFFFFu}));
+  EXPECT_FALSE(plat::physics::AnyInSphere(at + plat::Vec3{0, 1, 0}, 0.1f,
+                                          plat::physics::LayerBits{0xFFFFFFFFu}));
 }
 
 }  // namespace
@@ -257,10 +257,10 @@ TEST(PlayerTemplate, LoadsAndStandsOnTheGroundLayer) {
   auto& floor = e.CreateObject("Floor");
   floor.SetLayer(3);
   floor.SetPosition({0, -0.5f, 0});
-  floor.Add<plat::physics::BoxCollider>().size = {10, 1, 10};
-  plat::SceneObject* p = e.Instantiate(tpl, {0, 1, 0}, {});
+  floor.Add<plat::physics::BoxVolume>().size = {10, 1, 10};
+  plat::SceneObject* p = e.CopyTemplate(tpl, {0, 1, 0}, {});
   ASSERT_NE(p, nullptr);
-  EXPECT_TRUE(p->CompareTag("Player"));
+  EXPECT_TRUE(p->HasTag("Player"));
   auto* fpc = p->Get<FirstPersonController>();
   ASSERT_NE(fpc, nullptr);
   ASSERT_TRUE(fpc->CameraTarget);

@@ -55,11 +55,11 @@ class RewardsTest : public ::testing::Test {
                                       list, error))
         << error;
     e.SetBuildList(std::move(list));
-    ASSERT_TRUE(e.LoadSceneNow("rewards")) << e.TakeLoadError().value_or("");
+    ASSERT_TRUE(e.LoadSceneAtOnce("rewards")) << e.TakeLoadError().value_or("");
     e.RunFrame(kFrame);  // start-up
     ad = e.FindFirst<AdMore>();
     ASSERT_NE(ad, nullptr);
-    Find("抽奖")->SetActive(true);
+    Find("抽奖")->SetActiveFlag(true);
   }
   static std::string LastError() {
     const auto& lines = plat::log::Captured();
@@ -87,11 +87,11 @@ class RewardsTest : public ::testing::Test {
   // press.
   void Close() {
     Click({"抽奖", "主抽奖", "关闭"});
-    EXPECT_FALSE(Find("抽奖")->activeSelf());
-    Find("抽奖")->SetActive(true);
+    EXPECT_FALSE(Find("抽奖")->activeFlag());
+    Find("抽奖")->SetActiveFlag(true);
   }
   plat::SceneObject* Disc() { return Find({"抽奖", "主抽奖", "wheelVideo"}); }
-  float DiscZ() { return Disc()->eulerAngles().z; }
+  float DiscZ() { return Disc()->worldEuler().z; }
   bool Logged(const std::string& line) {
     const auto& lines = plat::log::Captured();
     return std::any_of(lines.begin(), lines.end(),
@@ -173,7 +173,7 @@ TEST_F(RewardsTest, StopWindowIsAPlainDifference) {
     Spin(c.x);
     for (int i = 0; i < 481; ++i) e.RunFrame(kFrame);
     ASSERT_TRUE(ad->spinning());
-    Disc()->SetLocalEulerAngles({0, 0, c.placeAt});
+    Disc()->SetLocalEuler({0, 0, c.placeAt});
     bool sawWrapZone = false;
     float z = c.placeAt;
     int frames = 0;
@@ -222,14 +222,14 @@ TEST_F(RewardsTest, ClaimsPayTheLatestSpinOnceOrTwice) {
   plat::SceneObject* dialog = Find({"抽奖", "领取"});
   plat::SceneObject* notice = Find({"抽奖", "领取成功"});
   // No spin yet: nothing is paid and the claim has no effect.
-  dialog->SetActive(true);
+  dialog->SetActiveFlag(true);
   Click({"抽奖", "领取", "双倍领取"});
   Click({"抽奖", "领取", "单倍领取"});
   EXPECT_EQ(Coin(), 0);
   EXPECT_FALSE(e.store().Has("Coin"));
-  EXPECT_TRUE(dialog->activeSelf());
-  EXPECT_FALSE(notice->activeSelf());
-  dialog->SetActive(false);
+  EXPECT_TRUE(dialog->activeFlag());
+  EXPECT_FALSE(notice->activeFlag());
+  dialog->SetActiveFlag(false);
 
   Spin(11);  // sector 7: 15 coins
   ASSERT_GT(RunUntilStopped(), 0);
@@ -237,16 +237,16 @@ TEST_F(RewardsTest, ClaimsPayTheLatestSpinOnceOrTwice) {
   // The claim dialog opens 2 s after the stop: on the 120th frame at 1/60 s.
   for (int i = 1; i < 120; ++i) {
     e.RunFrame(kFrame);
-    ASSERT_FALSE(dialog->activeSelf()) << "frame " << i;
+    ASSERT_FALSE(dialog->activeFlag()) << "frame " << i;
   }
   e.RunFrame(kFrame);
-  EXPECT_TRUE(dialog->activeSelf());
+  EXPECT_TRUE(dialog->activeFlag());
   Click({"抽奖", "领取", "双倍领取"});
   EXPECT_EQ(Coin(), 30);
   EXPECT_EQ(Find({"主页", "金币", "Value"})->Get<plat::Text>()->text, "30");
-  EXPECT_FALSE(dialog->activeSelf());
-  EXPECT_TRUE(notice->activeSelf());
-  dialog->SetActive(true);
+  EXPECT_FALSE(dialog->activeFlag());
+  EXPECT_TRUE(notice->activeFlag());
+  dialog->SetActiveFlag(true);
   Click({"抽奖", "领取", "单倍领取"});
   EXPECT_EQ(Coin(), 45);
 }
@@ -263,17 +263,17 @@ TEST_F(RewardsTest, TimeScaleZeroFreezesTheDiscAndTheClaimDialog) {
   ASSERT_GT(RunUntilStopped(), 0);
   e.SetTimeScale(0);
   for (int i = 0; i < 600; ++i) e.RunFrame(kFrame);
-  EXPECT_FALSE(Find({"抽奖", "领取"})->activeSelf());
+  EXPECT_FALSE(Find({"抽奖", "领取"})->activeFlag());
   e.SetTimeScale(1);
   for (int i = 0; i < 120; ++i) e.RunFrame(kFrame);
-  EXPECT_TRUE(Find({"抽奖", "领取"})->activeSelf());
+  EXPECT_TRUE(Find({"抽奖", "领取"})->activeFlag());
 }
 
 TEST_F(RewardsTest, JudgeHaveTiLiResult) {
   e.store().SetInt("TiLi", 0);
   EXPECT_FALSE(ad->judgeHaveTiLi());
   EXPECT_EQ(e.store().GetInt("TiLi"), 0);
-  EXPECT_TRUE(Find("体力")->activeSelf());
+  EXPECT_TRUE(Find("体力")->activeFlag());
   e.store().SetInt("TiLi", 1);
   EXPECT_TRUE(ad->judgeHaveTiLi());
   EXPECT_EQ(e.store().GetInt("TiLi"), 0);
@@ -284,7 +284,7 @@ TEST_F(RewardsTest, ReloadLeavesTheNewInstanceAndItsWrites) {
   plat::Ref<AdMore> old(first);
   e.store().SetInt("WEEK", 7);
   e.store().SetInt("DAY", 1);
-  ASSERT_TRUE(e.LoadSceneNow("rewards"));
+  ASSERT_TRUE(e.LoadSceneAtOnce("rewards"));
   EXPECT_EQ(e.FindAll<AdMore>().size(), 2u);
   e.RunFrame(kFrame);
   EXPECT_TRUE(old.Destroyed());
@@ -315,7 +315,7 @@ TEST(RewardsStartUp, MissingChildAbandonsTheLaterSteps) {
     ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json",
                                       list, error));
     e.SetBuildList(std::move(list));
-    ASSERT_TRUE(e.LoadSceneNow("rewards"));
+    ASSERT_TRUE(e.LoadSceneAtOnce("rewards"));
     AdMore* ad = e.FindFirst<AdMore>();
     auto find = [&](std::vector<const char*> path) {
       plat::SceneObject* o = &ad->object();
@@ -332,7 +332,7 @@ TEST(RewardsStartUp, MissingChildAbandonsTheLaterSteps) {
     EXPECT_EQ(listeners({"签到", "领取", "单倍领取"}) == 1, c.signWired) << label;
     EXPECT_EQ(listeners({"抽奖", "领取", "单倍领取"}) == 1, c.wheelWired) << label;
     EXPECT_EQ(e.store().Has("TiLiFirst"), c.staminaSet) << label;
-    EXPECT_EQ(ad->IsInvoking("recoverTiLi"), c.timer) << label;
+    EXPECT_EQ(ad->IsCallPending("recoverTiLi"), c.timer) << label;
     EXPECT_EQ(listeners({"主页", "金币", "金币激励"}), 0u) << label;
     EXPECT_TRUE(e.IsPersistent(ad->object()));
   }
