@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.25)  # new policies: "@FIXTURES@" stays literal text
 # Runs one scenario script through the driver with a fresh data folder. Options after "# args:" on
 # the script's first line are passed to the driver; @FIXTURES@ names tests/fixtures.
 file(REMOVE_RECURSE ${WORK})

@@ -20,10 +20,10 @@ namespace plat::nav {
 
 namespace {
 
-// Build settings. Cells of 0.2 x 0.1 units keep doorways of one agent width open; very large
+// Build settings. Cells of 0.2 x 0.02 units keep doorways of one agent width open; very large
 // levels get coarser cells so the grid stays within kMaxCells.
 constexpr float kCellSize = 0.2f;
-constexpr float kCellHeight = 0.1f;
+constexpr float kCellHeight = 0.02f;
 constexpr double kMaxCells = 4.0e6;
 constexpr float kMaxSlope = 45;    // degrees
 constexpr float kMaxClimb = 0.4f;  // step height, units
@@ -363,6 +363,10 @@ bool NavSystem::EnsureMesh() {
   if (agentRadius <= 0) agentRadius = kDefaultRadius;
   if (agentHeight <= 0) agentHeight = kDefaultHeight;
 
+  auto fail = [&](const char* step) {
+    log::EngineError(std::string("navigation: mesh build failed (") + step + "); no mesh");
+    return false;
+  };
   const int nv = static_cast<int>(soup.verts.size() / 3);
   const int nt = static_cast<int>(soup.tris.size() / 3);
   float bmin[3], bmax[3];
@@ -372,13 +376,10 @@ bool NavSystem::EnsureMesh() {
   float cs = kCellSize;
   double area = double(bmax[0] - bmin[0]) * double(bmax[2] - bmin[2]);
   if (area / (cs * cs) > kMaxCells) cs = static_cast<float>(std::sqrt(area / kMaxCells));
-  const float ch = kCellHeight;
-  if ((bmax[1] - bmin[1]) / ch >= RC_SPAN_MAX_HEIGHT) {
-    log::EngineError("navigation: walkable geometry spans more than " +
-                     std::to_string(int(RC_SPAN_MAX_HEIGHT * ch)) + " units in height; no mesh");
-    return false;
-  }
-
+  // Heights are rounded up to whole cells, so fine cells keep agents close to the true floor;
+  // very tall levels get coarser ones to stay within the span height limit.
+  float ch = std::max(kCellHeight, (bmax[1] - bmin[1]) / (RC_SPAN_MAX_HEIGHT - 16));
+  if (!std::isfinite(ch)) return fail("bounds");
   rcConfig cfg;
   std::memset(&cfg, 0, sizeof cfg);
   cfg.cs = cs;
@@ -402,10 +403,6 @@ bool NavSystem::EnsureMesh() {
   stats_.cellSize = cs;
 
   RecastBuild b;
-  auto fail = [&](const char* step) {
-    log::EngineError(std::string("navigation: mesh build failed (") + step + "); no mesh");
-    return false;
-  };
   b.hf = rcAllocHeightfield();
   if (!b.hf || !rcCreateHeightfield(&b.ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                     cfg.cs, cfg.ch))
