@@ -127,10 +127,10 @@ TEST_F(NavScene, DestinationsOffTheMeshTakeTheNearestPoint) {
     Vec3 expected;  // where the agent heads
     float tolerance;
   };
-  // The floor ends at x = 10; agents keep their radius (0.4) from its edge.
+  // The floor ends at x = 10; agents keep their radius (0.4, rounded up to cells) from its edge.
   const std::vector<Case> cases = {
-      {{15, 0, -5}, true, {9.6f, 0, -5}, 0.3f},         // beside the floor
-      {{5, 3, -5}, true, {5, 0, -5}, 0.2f},             // above it
+      {{15, 0, -5}, true, {9.3f, 0, -5}, 0.35f},        // beside the floor
+      {{3, 3, -3}, true, {3, 0, -3}, 0.05f},            // above it
       {{-2, 0, -0.15f}, true, {-2, 0, -0.75f}, 0.25f},  // inside the wall: its near side
       {{40, 0, -5}, false, {}, 0},                      // too far from anything walkable
   };

@@ -20,9 +20,9 @@ namespace plat::nav {
 
 namespace {
 
-// Build settings. Cells of 0.2 x 0.02 units keep doorways of one agent width open; very large
+// Build settings. Cells of 0.25 x 0.02 units keep doorways of one agent width open; very large
 // levels get coarser cells so the grid stays within kMaxCells.
-constexpr float kCellSize = 0.2f;
+constexpr float kCellSize = 0.25f;
 constexpr float kCellHeight = 0.02f;
 constexpr double kMaxCells = 4.0e6;
 constexpr float kMaxSlope = 45;    // degrees
