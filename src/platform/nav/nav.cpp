@@ -277,14 +277,15 @@ bool NavSystem::HasMesh() const {
 }
 
 void NavSystem::Register(NavAgent& agent) {
-  for (const auto& r : impl_->agents)
-    if (r.get() == &agent) return;
+  if (agent.registered_) return;
+  agent.registered_ = true;
   impl_->agents.emplace_back(agent);
 }
 
 void NavSystem::Unregister(NavAgent& agent) {
   if (Placed(agent)) impl_->crowd->removeAgent(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
+  agent.registered_ = false;
   auto& v = impl_->agents;
   v.erase(
       std::remove_if(v.begin(), v.end(), [&](const Ref<NavAgent>& r) { return r.get() == &agent; }),
@@ -574,8 +575,9 @@ bool NavSystem::Sync(NavAgent& a) {
   a.appliedAcceleration_ = a.acceleration;
   a.appliedRadius_ = a.radius;
   a.appliedHeight_ = a.height;
-  // A path that was being walked is found again from the new place.
-  if (a.hasPath_ && !a.stopped_ && !a.arrived_) ApplyPath(a, a.destination_);
+  // The destination outlives a teleport or a rebuild: the path is found again from here (and
+  // walked unless the agent is stopped).
+  if (a.hasPath_) ApplyPath(a, a.destination_);
   return true;
 }
 

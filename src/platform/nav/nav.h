@@ -89,6 +89,7 @@ class NavAgent : public Component {
   bool SetDestinationXYZ(float x, float y, float z) { return SetDestination({x, y, z}); }
 
   int crowdIndex_ = -1;
+  bool registered_ = false;
   uint64_t meshVersion_ = 0;  // mesh the crowd index belongs to
   Vec3 lastPosition_;         // what the agent last wrote to its object
   bool hasPath_ = false;
