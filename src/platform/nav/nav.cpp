@@ -548,10 +548,8 @@ bool NavSystem::Sync(NavAgent& a) {
 
   float feet[3], ext[3], nearest[3];
   ToF(pos - Vec3{0, a.baseOffset, 0}, feet);
-  float r = std::max(a.radius, 0.5f);
-  ext[0] = 2 * r;
+  ext[0] = ext[2] = std::max(2.0f, 2 * a.radius);
   ext[1] = std::max(a.height, 2.0f);
-  ext[2] = 2 * r;
   dtPolyRef ref = 0;
   if (dtStatusFailed(m.query->findNearestPoly(feet, ext, &m.filter, &ref, nearest)) || !ref)
     return false;
