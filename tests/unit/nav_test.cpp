@@ -306,3 +306,40 @@ TEST_F(NavScene, AnimationHoldsAtTimeScaleZeroAndLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavScene, TeleportWhileStoppedStaysStoppedAndOffTheMeshRefuses) {
+  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));
+  Frames(5);
+  walker->Stop();
+  walkerObject->SetPosition({8, 0, -8});
+  Frames(5);
+  EXPECT_NEAR(Distance(walkerObject->position(), Vec3{8, 0, -8}), 0, 0.05);
+  EXPECT_TRUE(walker->isStopped());
+  EXPECT_NEAR(walker->remainingDistance(), 3, 0.2);  // measured from the new place
+
+  walkerObject->SetPosition({30, 0, 30});  // far off any floor
+  EXPECT_FALSE(walker->SetDestination({0, 0, -5}));
+  Frames(5);
+  EXPECT_FALSE(walker->isOnNavMesh());
+  EXPECT_EQ(walkerObject->position(), (Vec3{30, 0, 30}));
+}
+
+TEST(NavBuild, BoxesThatAreNotNumbersAreLeftOut) {
+  plat::Engine e;
+  NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());
+  auto& floor = e.CreateObject("Floor");
+  floor.Add<plat::nav::NavSurface>().size = {10, 0.2f, 10};
+  auto& bad = e.CreateObject("Bad");
+  bad.Add<plat::nav::NavObstacle>().size = {std::nanf(""), 1, 1};
+  auto& worse = e.CreateObject("Worse");
+  worse.SetPosition({std::nanf(""), 0, 0});
+  worse.Add<plat::nav::NavSurface>();
+  ASSERT_TRUE(nav.EnsureMesh());
+  Vec3 p;
+  EXPECT_TRUE(nav.NearestPoint({0, 0, 0}, p));
+  EXPECT_NEAR(nav.PathLength({-3, 0, 0}, {3, 0, 0}), 6, 0.05);
+}
+
+}  // namespace

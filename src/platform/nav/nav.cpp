@@ -95,6 +95,16 @@ struct Soup {
   }
 };
 
+// False (and nothing added) for a box whose corners are not all numbers.
+bool AddBox(Soup& soup, const SceneObject& o, Vec3 center, Vec3 size) {
+  if (!Finite(size) || !Finite(center)) return false;
+  Box b = MakeBox(o, center, size);
+  for (const Vec3& c : b.corners)
+    if (!Finite(c)) return false;
+  soup.Add(b);
+  return true;
+}
+
 float StraightLength(dtNavMeshQuery& q, const float* start, const float* end, const dtPolyRef* path,
                      int n) {
   float pts[kMaxStraight * 3];
@@ -329,30 +339,15 @@ bool NavSystem::EnsureMesh() {
   bool bad = false;
   for (NavSurface* s : engine().FindAll<NavSurface>()) {
     if (!s->enabled()) continue;
-    if (!Finite(s->size) || !Finite(s->center)) {
-      bad = true;
-      continue;
-    }
-    soup.Add(MakeBox(s->object(), s->center, s->size));
+    if (!AddBox(soup, s->object(), s->center, s->size)) bad = true;
   }
   soup.surfaceTris = static_cast<int>(soup.tris.size() / 3);
   for (NavObstacle* o : engine().FindAll<NavObstacle>()) {
     if (!o->enabled()) continue;
-    if (!Finite(o->size) || !Finite(o->center)) {
-      bad = true;
-      continue;
-    }
-    soup.Add(MakeBox(o->object(), o->center, o->size));
+    if (!AddBox(soup, o->object(), o->center, o->size)) bad = true;
   }
-  if (bad)
-    log::EngineError("navigation: a box with a size or centre that is not a number was left out");
+  if (bad) log::EngineError("navigation: a box whose place or size is not a number was left out");
   if (soup.surfaceTris == 0) return false;
-  for (size_t i = 0; i < soup.verts.size(); ++i)
-    if (!std::isfinite(soup.verts[i])) {
-      log::EngineError(
-          "navigation: walkable geometry has a position that is not a number; no mesh");
-      return false;
-    }
 
   // The mesh is shaped for the largest agent present (default 0.5 x 2 units).
   float agentRadius = 0, agentHeight = 0;
