@@ -3,6 +3,8 @@
 // 100 ms; 100 agents under 0.5 ms a step, growing no faster than linearly with the agent count.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <vector>
@@ -21,15 +23,15 @@ using plat::nav::NavSystem;
 constexpr float kHalf = 50;  // a 100 x 100 floor
 constexpr int kWalls = 50;
 
-// A floor with kWalls wall boxes of various lengths and turns, the same every run.
-NavSystem& MakeLevel(plat::Engine& e) {
+// A floor with wall boxes of various lengths and turns, the same every run.
+NavSystem& MakeLevel(plat::Engine& e, float half = kHalf, int walls = kWalls) {
   NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());
   auto& floor = e.CreateObject("Floor");
   floor.SetPosition({0, -0.1f, 0});
-  floor.Add<NavSurface>().size = {2 * kHalf, 0.2f, 2 * kHalf};
+  floor.Add<NavSurface>().size = {2 * half, 0.2f, 2 * half};
   std::mt19937 rng(7);
-  std::uniform_real_distribution<float> place(-kHalf + 5, kHalf - 5), length(2, 12), turn(0, 180);
-  for (int i = 0; i < kWalls; ++i) {
+  std::uniform_real_distribution<float> place(-half + 5, half - 5), length(2, 12), turn(0, 180);
+  for (int i = 0; i < walls; ++i) {
     auto& wall = e.CreateObject("Wall");
     wall.SetPosition({place(rng), 1.5f, place(rng)});
     wall.SetEulerAngles({0, turn(rng), 0});
@@ -50,12 +52,13 @@ void BM_BuildLevelMesh(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLevelMesh)->Unit(benchmark::kMillisecond);
 
-void BM_StepRoaming(benchmark::State& state) {
+// N agents on a floor of side `half` x 2 with `walls` walls.
+void Roam(benchmark::State& state, float half, int walls) {
   plat::Engine e;
-  NavSystem& nav = MakeLevel(e);
+  NavSystem& nav = MakeLevel(e, half, walls);
   nav.EnsureMesh();
   std::mt19937 rng(11);
-  std::uniform_real_distribution<float> coord(-kHalf + 1, kHalf - 1);
+  std::uniform_real_distribution<float> coord(-half + 1, half - 1);
   auto randomPoint = [&] {
     Vec3 p;
     while (!nav.NearestPoint({coord(rng), 0, coord(rng)}, p, {2, 2, 2})) {
@@ -88,7 +91,20 @@ void BM_StepRoaming(benchmark::State& state) {
       double(agents.size()) * double(state.iterations()),
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
+void BM_StepRoaming(benchmark::State& state) {
+  Roam(state, kHalf, kWalls);
+}
 BENCHMARK(BM_StepRoaming)->Arg(1)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same crowding at every count (100 agents per 100 x 100 floor): the cost per agent should stay
+// flat; on the fixed floor above it grows with crowding (more neighbours to avoid, up to six).
+void BM_StepRoamingSameDensity(benchmark::State& state) {
+  double scale = std::sqrt(static_cast<double>(state.range(0)) / 100.0);
+  float half = std::max(8.0f, static_cast<float>(kHalf * scale));
+  int walls = std::max(1, static_cast<int>(kWalls * scale * scale));
+  Roam(state, half, walls);
+}
+BENCHMARK(BM_StepRoamingSameDensity)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
