@@ -1,6 +1,7 @@
 // Navigation costs: building the mesh of a level-sized floor, and one navigation step with N agents
-// roaming between random points (each picks a new point when it arrives). Goals: the build under
-// 100 ms; 100 agents under 0.5 ms a step, growing no faster than linearly with the agent count.
+// roaming between random points (each picks a new one when its remaining distance falls below 0.2,
+// as the creatures do). Goals: the build under 100 ms; 100 agents under 0.5 ms a step, growing no
+// faster than linearly with the agent count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
