@@ -35,7 +35,7 @@ NavSystem& MakeLevel(plat::Engine& e, float half = kHalf, int walls = kWalls) {
   for (int i = 0; i < walls; ++i) {
     auto& wall = e.CreateObject("Wall");
     wall.SetPosition({place(rng), 1.5f, place(rng)});
-    wall.SetEulerAngles({0, turn(rng), 0});
+    wall.SetWorldEuler({0, turn(rng), 0});
     wall.Add<NavObstacle>().size = {length(rng), 3, 0.5f};
   }
   return nav;
@@ -74,13 +74,13 @@ void Roam(benchmark::State& state, float half, int walls) {
     a.radius = 0.4f;
     agents.push_back(&a);
   }
-  for (NavAgent* a : agents) a->SetDestination(randomPoint());
+  for (NavAgent* a : agents) a->GoTo(randomPoint());
   nav.StepNavigation(1.0f / 60);  // everyone placed, crowd sized
   int64_t repaths = 0;
   for (auto _ : state) {
     for (NavAgent* a : agents)
-      if (a->remainingDistance() < 0.2f) {
-        a->SetDestination(randomPoint());
+      if (a->pathRemaining() < 0.2f) {
+        a->GoTo(randomPoint());
         ++repaths;
       }
     nav.StepNavigation(1.0f / 60);

@@ -30,7 +30,7 @@ class NavScene : public ::testing::Test {
         plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/nav/build.json", list, error))
         << error;
     e.SetBuildList(list);
-    ASSERT_TRUE(e.LoadSceneNow(0));
+    ASSERT_TRUE(e.LoadSceneAtOnce(0));
     walkerObject = Root("Walker");
     ASSERT_NE(walkerObject, nullptr);
     walker = walkerObject->Get<NavAgent>();
@@ -65,7 +65,7 @@ TEST_F(NavScene, BuildsTheMeshAndPlacesAgentsOnIt) {
   ASSERT_TRUE(nav->HasMesh());
   EXPECT_TRUE(nav->lastBuild().ok);
   EXPECT_GT(nav->lastBuild().polygons, 1);
-  EXPECT_TRUE(walker->isOnNavMesh());
+  EXPECT_TRUE(walker->onMesh());
   EXPECT_NEAR(walkerObject->position().y, 0, 0.15);
   // Inside the middle wall there is no floor: the nearest point lies beside it.
   Vec3 p;
@@ -78,13 +78,13 @@ TEST_F(NavScene, PathGoesAroundTheWallAndRemainingDistanceShrinksToArrival) {
   EXPECT_GT(around, 15);  // straight through would be 10; the way round passes x = 6.6
   EXPECT_LT(around, 18);
 
-  ASSERT_TRUE(walker->SetDestination({0, 0, 5}));
-  EXPECT_TRUE(walker->hasPath());
+  ASSERT_TRUE(walker->GoTo({0, 0, 5}));
+  EXPECT_TRUE(walker->hasRoute());
   EXPECT_FALSE(walker->arrived());
   // Known at once, from the path, before any step.
-  EXPECT_NEAR(walker->remainingDistance(), around, 0.5);
+  EXPECT_NEAR(walker->pathRemaining(), around, 0.5);
 
-  float last = walker->remainingDistance();
+  float last = walker->pathRemaining();
   bool passedTheEnd = false;
   int frames = 0;
   for (; frames < 60 * 15 && !walker->arrived(); ++frames) {
@@ -95,13 +95,13 @@ TEST_F(NavScene, PathGoesAroundTheWallAndRemainingDistanceShrinksToArrival) {
       EXPECT_GT(std::fabs(p.z), 0.25f) << "frame " << frames << " at x " << p.x;
     }
     if (p.x > 6) passedTheEnd = true;
-    float now = walker->remainingDistance();
+    float now = walker->pathRemaining();
     EXPECT_LE(now, last + 0.05f) << "frame " << frames;
     last = now;
   }
   EXPECT_TRUE(passedTheEnd);
-  ASSERT_TRUE(walker->arrived()) << "remaining " << walker->remainingDistance();
-  EXPECT_LE(walker->remainingDistance(), walker->stoppingDistance);
+  ASSERT_TRUE(walker->arrived()) << "remaining " << walker->pathRemaining();
+  EXPECT_LE(walker->pathRemaining(), walker->arriveDistance);
   EXPECT_NEAR(Distance(walkerObject->position(), Vec3{0, 0, 5}), 0, 0.15);
   EXPECT_EQ(walker->velocity(), Vec3{});
   // Roughly path length / speed: it did not dawdle.
@@ -113,7 +113,7 @@ TEST_F(NavScene, PathGoesAroundTheWallAndRemainingDistanceShrinksToArrival) {
 }
 
 TEST_F(NavScene, FacesTheWayItWalks) {
-  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));  // straight along +x
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));  // straight along +x
   Frames(60);
   Vec3 f = walkerObject->forward();
   EXPECT_GT(f.x, 0.95f) << f.x << " " << f.y << " " << f.z;
@@ -137,11 +137,11 @@ TEST_F(NavScene, DestinationsOffTheMeshTakeTheNearestPoint) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.target.x) + "," + std::to_string(c.target.y) + "," +
                  std::to_string(c.target.z));
-    walker->ResetPath();
-    bool ok = walker->SetDestination(c.target);
+    walker->ClearRoute();
+    bool ok = walker->GoTo(c.target);
     ASSERT_EQ(ok, c.ok);
     if (!ok) {
-      EXPECT_FALSE(walker->hasPath());
+      EXPECT_FALSE(walker->hasRoute());
       continue;
     }
     EXPECT_NEAR(walker->destination().x, c.expected.x, c.tolerance);
@@ -149,98 +149,98 @@ TEST_F(NavScene, DestinationsOffTheMeshTakeTheNearestPoint) {
     EXPECT_NEAR(walker->destination().z, c.expected.z, c.tolerance);
   }
   // A refused destination keeps the path already being walked.
-  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));
-  EXPECT_FALSE(walker->SetDestination({40, 0, 40}));
-  EXPECT_TRUE(walker->hasPath());
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
+  EXPECT_FALSE(walker->GoTo({40, 0, 40}));
+  EXPECT_TRUE(walker->hasRoute());
   EXPECT_NEAR(walker->destination().x, 8, 0.01);
 }
 
 TEST_F(NavScene, StopHaltsAndKeepsThePathResumeGoesOn) {
-  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
   Frames(20);
   walker->Stop();
-  EXPECT_TRUE(walker->isStopped());
+  EXPECT_TRUE(walker->halted());
   Vec3 at = walkerObject->position();
-  float remaining = walker->remainingDistance();
+  float remaining = walker->pathRemaining();
   Frames(30);
   EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-4);
-  EXPECT_TRUE(walker->hasPath());
-  EXPECT_FLOAT_EQ(walker->remainingDistance(), remaining);
+  EXPECT_TRUE(walker->hasRoute());
+  EXPECT_FLOAT_EQ(walker->pathRemaining(), remaining);
   EXPECT_EQ(walker->velocity(), Vec3{});
   // A destination set while stopped is planned but not walked.
-  ASSERT_TRUE(walker->SetDestination({8, 0, -8}));
+  ASSERT_TRUE(walker->GoTo({8, 0, -8}));
   Frames(10);
   EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-4);
   walker->Resume();
-  EXPECT_FALSE(walker->isStopped());
+  EXPECT_FALSE(walker->halted());
   EXPECT_GT(WalkUntilArrived(60 * 10), 0);
   EXPECT_NEAR(Distance(walkerObject->position(), Vec3{8, 0, -8}), 0, 0.15);
 }
 
 TEST_F(NavScene, DisabledAgentStandsStillAndRefusesDestinations) {
-  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
   Frames(10);
   walker->Stop();
   walker->SetEnabled(false);
   Vec3 at = walkerObject->position();
-  EXPECT_FALSE(walker->SetDestination({0, 0, 5}));
-  EXPECT_FALSE(walker->hasPath());
-  EXPECT_FALSE(walker->isOnNavMesh());
+  EXPECT_FALSE(walker->GoTo({0, 0, 5}));
+  EXPECT_FALSE(walker->hasRoute());
+  EXPECT_FALSE(walker->onMesh());
   Frames(30);
   EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-4);
   // Enabled again it starts from where it stands.
   walker->SetEnabled(true);
   walker->Resume();
-  ASSERT_TRUE(walker->SetDestination({8, 0, -8}));
+  ASSERT_TRUE(walker->GoTo({8, 0, -8}));
   EXPECT_GT(WalkUntilArrived(60 * 10), 0);
 }
 
 TEST_F(NavScene, StandsStillAtTimeScaleZero) {
-  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
   Frames(10);
   e.SetTimeScale(0);
   Vec3 at = walkerObject->position();
-  float remaining = walker->remainingDistance();
+  float remaining = walker->pathRemaining();
   Frames(60);
   EXPECT_EQ(walkerObject->position(), at);
-  EXPECT_FLOAT_EQ(walker->remainingDistance(), remaining);
+  EXPECT_FLOAT_EQ(walker->pathRemaining(), remaining);
   e.SetTimeScale(1);
   Frames(10);
   EXPECT_GT(Distance(walkerObject->position(), at), 0.1f);
 }
 
 TEST_F(NavScene, TeleportMovesTheAgent) {
-  ASSERT_TRUE(walker->SetDestination({0, 0, 5}));  // the long way round
+  ASSERT_TRUE(walker->GoTo({0, 0, 5}));  // the long way round
   Frames(10);
   walkerObject->SetPosition({3, 0, 8});  // past the wall, as the driver's teleport does
   Frames(1);
   EXPECT_NEAR(Distance(walkerObject->position(), Vec3{3, 0, 8}), 0, 0.2);
   // The path is planned again from there: a short straight walk.
-  EXPECT_NEAR(walker->remainingDistance(), Distance(Vec3{3, 0, 8}, Vec3{0, 0, 5}), 0.3);
+  EXPECT_NEAR(walker->pathRemaining(), Distance(Vec3{3, 0, 8}, Vec3{0, 0, 5}), 0.3);
   EXPECT_GT(WalkUntilArrived(60 * 3), 0);
 
-  // A teleport right before SetDestination counts too.
+  // A teleport right before GoTo counts too.
   walkerObject->SetPosition({-8, 0, 8});
-  ASSERT_TRUE(walker->SetDestination({-8, 0, 5}));
-  EXPECT_NEAR(walker->remainingDistance(), 3, 0.2);
+  ASSERT_TRUE(walker->GoTo({-8, 0, 5}));
+  EXPECT_NEAR(walker->pathRemaining(), 3, 0.2);
 }
 
 TEST_F(NavScene, LoadingASceneWithoutFloorsLeavesAgentsOffTheMesh) {
-  e.LoadScene("empty");
+  e.RequestSceneLoad("empty");
   Frames(2);
   plat::SceneObject* lost = Root("Lost");
   ASSERT_NE(lost, nullptr);
   NavAgent* agent = lost->Get<NavAgent>();
   EXPECT_FALSE(nav->HasMesh());
-  EXPECT_FALSE(agent->SetDestination({0, 0, 0}));
-  EXPECT_FALSE(agent->isOnNavMesh());
-  EXPECT_EQ(agent->remainingDistance(), 0);
+  EXPECT_FALSE(agent->GoTo({0, 0, 0}));
+  EXPECT_FALSE(agent->onMesh());
+  EXPECT_EQ(agent->pathRemaining(), 0);
   // Back to the walls: built again.
-  e.LoadScene(0);
+  e.RequestSceneLoad(0);
   Frames(2);
   EXPECT_TRUE(nav->HasMesh());
   ASSERT_NE(Root("Walker"), nullptr);
-  EXPECT_TRUE(Root("Walker")->Get<NavAgent>()->SetDestination({0, 0, 5}));
+  EXPECT_TRUE(Root("Walker")->Get<NavAgent>()->GoTo({0, 0, 5}));
 }
 
 TEST_F(NavScene, ManyAgentsShareTheCrowd) {
@@ -250,10 +250,10 @@ TEST_F(NavScene, ManyAgentsShareTheCrowd) {
     o.SetPosition({-9.0f + static_cast<float>(i % 10) * 2, 0, -9.0f + static_cast<float>(i / 10)});
     agents.push_back(&o.Add<NavAgent>());
   }
-  for (NavAgent* a : agents) EXPECT_TRUE(a->SetDestination({0, 0, 8}));
+  for (NavAgent* a : agents) EXPECT_TRUE(a->GoTo({0, 0, 8}));
   Frames(60);
-  for (NavAgent* a : agents) EXPECT_TRUE(a->isOnNavMesh());
-  EXPECT_TRUE(walker->SetDestination({8, 0, -5}));
+  for (NavAgent* a : agents) EXPECT_TRUE(a->onMesh());
+  EXPECT_TRUE(walker->GoTo({8, 0, -5}));
 }
 
 // ---- Animation states ---------------------------------------------------------------------------
@@ -277,7 +277,7 @@ TEST_F(NavScene, AnimationStatePlayedByNameDrivesTheLocalTransform) {
   EXPECT_LT(body->localPosition().z, 0.5f);
   Frames(30);  // past 0.5 s: the last key holds
   EXPECT_NEAR(body->localPosition().z, 0.6, 1e-4);
-  EXPECT_NEAR(std::remainder(body->localEulerAngles().x, 360.0f), -20, 1e-2);
+  EXPECT_NEAR(std::remainder(body->localEuler().x, 360.0f), -20, 1e-2);
   Frames(60);
   EXPECT_TRUE(anim->finished());
   EXPECT_NEAR(body->localPosition().z, 0.6, 1e-4);
@@ -310,19 +310,19 @@ TEST_F(NavScene, AnimationHoldsAtTimeScaleZeroAndLoops) {
 namespace {
 
 TEST_F(NavScene, TeleportWhileStoppedStaysStoppedAndOffTheMeshRefuses) {
-  ASSERT_TRUE(walker->SetDestination({8, 0, -5}));
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
   Frames(5);
   walker->Stop();
   walkerObject->SetPosition({8, 0, -8});
   Frames(5);
   EXPECT_NEAR(Distance(walkerObject->position(), Vec3{8, 0, -8}), 0, 0.05);
-  EXPECT_TRUE(walker->isStopped());
-  EXPECT_NEAR(walker->remainingDistance(), 3, 0.2);  // measured from the new place
+  EXPECT_TRUE(walker->halted());
+  EXPECT_NEAR(walker->pathRemaining(), 3, 0.2);  // measured from the new place
 
   walkerObject->SetPosition({30, 0, 30});  // far off any floor
-  EXPECT_FALSE(walker->SetDestination({0, 0, -5}));
+  EXPECT_FALSE(walker->GoTo({0, 0, -5}));
   Frames(5);
-  EXPECT_FALSE(walker->isOnNavMesh());
+  EXPECT_FALSE(walker->onMesh());
   EXPECT_EQ(walkerObject->position(), (Vec3{30, 0, 30}));
 }
 

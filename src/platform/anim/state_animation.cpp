@@ -46,7 +46,7 @@ bool StateAnimation::Play(const std::string& name) {
   time_ = 0;
   SceneObject& o = object();
   basePosition_ = o.localPosition();
-  baseEuler_ = o.localEulerAngles();
+  baseEuler_ = o.localEuler();
   baseScale_ = o.localScale();
   Apply();
   return true;
@@ -65,7 +65,7 @@ void StateAnimation::OnFrame() {
   const AnimState* s = Find(current_);
   if (!s) return;
   float length = s->Length();
-  time_ += engine().scaledDeltaTime() * s->speed;
+  time_ += engine().scaledFrameTime() * s->speed;
   if (time_ < 0) time_ = 0;
   if (s->loop && length > 0)
     time_ = std::fmod(time_, length);
@@ -95,9 +95,9 @@ void StateAnimation::Apply() {
   if (turns) {
     // Undriven angles keep the values they had when the state began, so read-back wrapping of
     // the Euler angles cannot creep in.
-    o.SetLocalEulerAngles({drive(s->eulerX, baseEuler_.x, baseEuler_.x),
-                           drive(s->eulerY, baseEuler_.y, baseEuler_.y),
-                           drive(s->eulerZ, baseEuler_.z, baseEuler_.z)});
+    o.SetLocalEuler({drive(s->eulerX, baseEuler_.x, baseEuler_.x),
+                     drive(s->eulerY, baseEuler_.y, baseEuler_.y),
+                     drive(s->eulerZ, baseEuler_.z, baseEuler_.z)});
   }
   if (scales) {
     Vec3 k = o.localScale();

@@ -55,12 +55,12 @@ Box MakeBox(const SceneObject& o, Vec3 center, Vec3 size) {
   for (int i = 0; i < 8; ++i) {
     Vec3 local{center.x + ((i & 1) ? h.x : -h.x), center.y + ((i & 2) ? h.y : -h.y),
                center.z + ((i & 4) ? h.z : -h.z)};
-    b.corners[static_cast<size_t>(i)] = o.TransformPoint(local);
+    b.corners[static_cast<size_t>(i)] = o.LocalToWorld(local);
   }
-  Vec3 origin = o.TransformPoint(center);
+  Vec3 origin = o.LocalToWorld(center);
   Quat rot = o.rotation();
   for (int f = 0; f < 6; ++f) {
-    Vec3 dir = o.TransformPoint(center + kFaceAxis[f]) - origin;
+    Vec3 dir = o.LocalToWorld(center + kFaceAxis[f]) - origin;
     // A flattened axis (scale 0) still has a side: take the unscaled direction.
     if (dir.LengthSquared() < 1e-12f) dir = rot * kFaceAxis[f];
     b.outward[static_cast<size_t>(f)] = dir;
@@ -184,7 +184,7 @@ void Halt(dtCrowdAgent* ag) {
 }
 
 float ArriveDistance(const NavAgent& a) {
-  return std::max(a.stoppingDistance, kArriveEpsilon);
+  return std::max(a.arriveDistance, kArriveEpsilon);
 }
 
 }  // namespace
@@ -213,9 +213,9 @@ void NavObstacle::Describe(TypeBuilder<NavObstacle>& t) {
   t.field(&NavObstacle::center, "center");
 }
 
-bool NavAgent::SetDestination(Vec3 target) {
+bool NavAgent::GoTo(Vec3 target) {
   NavSystem* s = NavSystem::Current();
-  return s && s->SetDestination(*this, target);
+  return s && s->GoTo(*this, target);
 }
 void NavAgent::Stop() {
   if (NavSystem* s = NavSystem::Current())
@@ -229,12 +229,12 @@ void NavAgent::Resume() {
   else
     stopped_ = false;
 }
-void NavAgent::ResetPath() {
-  if (NavSystem* s = NavSystem::Current()) s->ResetPath(*this);
+void NavAgent::ClearRoute() {
+  if (NavSystem* s = NavSystem::Current()) s->ClearRoute(*this);
   hasPath_ = arrived_ = moving_ = false;
   remaining_ = 0;
 }
-float NavAgent::remainingDistance() const {
+float NavAgent::pathRemaining() const {
   if (!hasPath_) return 0;
   if (remainingExact_) return remaining_;
   NavSystem* s = NavSystem::Current();
@@ -255,22 +255,22 @@ void NavAgent::OnDisabled() {
 void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
   t.field(&NavAgent::speed, "speed");
   t.field(&NavAgent::acceleration, "acceleration");
-  t.field(&NavAgent::angularSpeed, "angularSpeed");
-  t.field(&NavAgent::stoppingDistance, "stoppingDistance");
+  t.field(&NavAgent::turnSpeed, "turnSpeed");
+  t.field(&NavAgent::arriveDistance, "arriveDistance");
   t.field(&NavAgent::radius, "radius");
   t.field(&NavAgent::height, "height");
-  t.field(&NavAgent::baseOffset, "baseOffset");
-  t.property("remainingDistance", [](const NavAgent& a) { return a.remainingDistance(); });
-  t.property("hasPath", [](const NavAgent& a) { return a.hasPath(); });
-  t.property("isStopped", [](const NavAgent& a) { return a.isStopped(); });
+  t.field(&NavAgent::footOffset, "footOffset");
+  t.property("pathRemaining", [](const NavAgent& a) { return a.pathRemaining(); });
+  t.property("hasRoute", [](const NavAgent& a) { return a.hasRoute(); });
+  t.property("halted", [](const NavAgent& a) { return a.halted(); });
   t.property("arrived", [](const NavAgent& a) { return a.arrived(); });
   t.property("destination", [](const NavAgent& a) { return a.destination(); });
   t.property("velocity", [](const NavAgent& a) { return a.velocity(); });
-  t.property("isOnNavMesh", [](const NavAgent& a) { return a.isOnNavMesh(); });
-  t.op(&NavAgent::SetDestinationXYZ, "SetDestination");
+  t.property("onMesh", [](const NavAgent& a) { return a.onMesh(); });
+  t.op(&NavAgent::SetDestinationXYZ, "GoTo");
   t.op(&NavAgent::Stop, "Stop");
   t.op(&NavAgent::Resume, "Resume");
-  t.op(&NavAgent::ResetPath, "ResetPath");
+  t.op(&NavAgent::ClearRoute, "ClearRoute");
 }
 
 // ---- System -------------------------------------------------------------------------------------
@@ -542,7 +542,7 @@ bool NavSystem::Sync(NavAgent& a) {
   }
 
   float feet[3], ext[3], nearest[3];
-  ToF(pos - Vec3{0, a.baseOffset, 0}, feet);
+  ToF(pos - Vec3{0, a.footOffset, 0}, feet);
   ext[0] = ext[2] = std::max(2.0f, 2 * a.radius);
   ext[1] = std::max(a.height, 2.0f);
   dtPolyRef ref = 0;
@@ -627,8 +627,8 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
   return true;
 }
 
-bool NavSystem::SetDestination(NavAgent& a, Vec3 target) {
-  if (!a.IsActiveAndEnabled() || !Finite(target) || !EnsureMesh()) return false;
+bool NavSystem::GoTo(NavAgent& a, Vec3 target) {
+  if (!a.IsEnabledInTree() || !Finite(target) || !EnsureMesh()) return false;
   Register(a);
   if (!Sync(a)) return false;
   return ApplyPath(a, target);
@@ -652,11 +652,11 @@ void NavSystem::Stop(NavAgent& a) {
 void NavSystem::Resume(NavAgent& a) {
   if (!a.stopped_) return;
   a.stopped_ = false;
-  if (a.hasPath_ && !a.arrived_ && a.IsActiveAndEnabled() && EnsureMesh() && Sync(a))
+  if (a.hasPath_ && !a.arrived_ && a.IsEnabledInTree() && EnsureMesh() && Sync(a))
     ApplyPath(a, a.destination_);
 }
 
-void NavSystem::ResetPath(NavAgent& a) {
+void NavSystem::ClearRoute(NavAgent& a) {
   if (Placed(a)) {
     impl_->crowd->resetMoveTarget(a.crowdIndex_);
     Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
@@ -735,7 +735,7 @@ void NavSystem::StepNavigation(float dt) {
   std::vector<NavAgent*> live;
   live.reserve(v.size());
   for (auto& r : v)
-    if (NavAgent* a = r.get(); a && a->IsActiveAndEnabled()) live.push_back(a);
+    if (NavAgent* a = r.get(); a && a->IsEnabledInTree()) live.push_back(a);
   // A crowd replaced for room drops everyone placed before; place them again.
   for (int pass = 0; pass < 3; ++pass) {
     uint64_t before = m.version;
@@ -752,17 +752,17 @@ void NavSystem::AfterUpdate(NavAgent& a, float dt) {
   Impl& m = *impl_;
   dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
   SceneObject& o = a.object();
-  o.SetPosition(FromF(ag->npos) + Vec3{0, a.baseOffset, 0});
+  o.SetPosition(FromF(ag->npos) + Vec3{0, a.footOffset, 0});
   a.lastPosition_ = o.position();
   a.velocity_ = FromF(ag->vel);
 
   float hs = std::sqrt(a.velocity_.x * a.velocity_.x + a.velocity_.z * a.velocity_.z);
-  if (hs > 0.01f && a.angularSpeed > 0) {
+  if (hs > 0.01f && a.turnSpeed > 0) {
     Vec3 f = o.forward();
     float current = std::atan2(f.x, f.z) * kRadToDeg;
     float wanted = std::atan2(a.velocity_.x, a.velocity_.z) * kRadToDeg;
     float turn = std::remainder(wanted - current, 360.0f);
-    float most = a.angularSpeed * dt;
+    float most = a.turnSpeed * dt;
     turn = std::clamp(turn, -most, most);
     o.SetRotation(Quat::AxisAngle({0, 1, 0}, turn) * o.rotation());
   }

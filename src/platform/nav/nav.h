@@ -3,14 +3,14 @@
 // Geometry (world space, from each object's transform at build time):
 //  - NavSurface: a solid box whose upward faces are walkable (floors, ramps, steps).
 //  - NavObstacle: a solid box that is never walkable, not even its top (walls, pillars).
-// The mesh is built at the first navigation step (or the first SetDestination) after the set of
+// The mesh is built at the first navigation step (or the first GoTo) after the set of
 // enabled surfaces and obstacles changed, which includes every scene load. Moving a box at run
 // time does not rebuild; call NavSystem::MarkDirty.
 //
 // Agents (NavAgent) advance at frame step 7 by scaled dt, so they stand still at time scale 0.
-// They write their object's world position (mesh point + baseOffset up) and turn it about world
+// They write their object's world position (mesh point + footOffset up) and turn it about world
 // up toward the direction of travel. Moving the object from outside (a teleport) is noticed at the
-// next step or SetDestination and the agent is re-placed at the nearest mesh point. See
+// next step or GoTo and the agent is re-placed at the nearest mesh point. See
 // docs/navigation.md.
 #pragma once
 
@@ -50,35 +50,35 @@ class NavObstacle : public Component {
 class NavAgent : public Component {
  public:
   // Settings from scene data. Units: world units and seconds.
-  float speed = 3.5f;          // top speed, units/s
-  float acceleration = 8;      // units/s^2
-  float angularSpeed = 120;    // turning speed, degrees/s
-  float stoppingDistance = 0;  // arrival when the remaining path is this short (at least 0.05)
+  float speed = 3.5f;        // top speed, units/s
+  float acceleration = 8;    // units/s^2
+  float turnSpeed = 120;     // turning speed, degrees/s
+  float arriveDistance = 0;  // arrival when the remaining path is this short (at least 0.05)
   float radius = 0.5f;
   float height = 2;
-  float baseOffset = 0;  // the object stands this far above the mesh
+  float footOffset = 0;  // the object stands this far above the mesh
 
   // Heads for the nearest mesh point to `target` (within 8 units each way). False when the agent
   // is disabled, off the mesh, or no mesh point is near; the previous path is then kept.
   // The remaining distance is known on return. While stopped, the path is set but the agent only
   // walks it after Resume.
-  bool SetDestination(Vec3 target);
-  // Halts at once; the path is kept (hasPath, remainingDistance) until Resume or a new destination.
+  bool GoTo(Vec3 target);
+  // Halts at once; the path is kept (hasRoute, pathRemaining) until Resume or a new destination.
   void Stop();
   void Resume();
   // Forgets the path.
-  void ResetPath();
+  void ClearRoute();
 
   // Path length from the agent to its destination; 0 without a path.
-  float remainingDistance() const;
-  bool hasPath() const { return hasPath_; }
-  bool isStopped() const { return stopped_; }
+  float pathRemaining() const;
+  bool hasRoute() const { return hasPath_; }
+  bool halted() const { return stopped_; }
   // Reached: the remaining distance fell to the stopping distance.
   bool arrived() const { return hasPath_ && arrived_; }
   Vec3 destination() const { return destination_; }
   Vec3 velocity() const { return velocity_; }
   // Placed on the mesh (enabled, a mesh exists and the object was near it).
-  bool isOnNavMesh() const { return crowdIndex_ >= 0; }
+  bool onMesh() const { return crowdIndex_ >= 0; }
 
   void OnEnabled() override;
   void OnDisabled() override;
@@ -86,7 +86,7 @@ class NavAgent : public Component {
 
  private:
   friend class NavSystem;
-  bool SetDestinationXYZ(float x, float y, float z) { return SetDestination({x, y, z}); }
+  bool SetDestinationXYZ(float x, float y, float z) { return GoTo({x, y, z}); }
 
   int crowdIndex_ = -1;
   bool registered_ = false;
@@ -99,7 +99,7 @@ class NavAgent : public Component {
   Vec3 destination_;
   Vec3 velocity_;
   mutable float remaining_ = 0;
-  mutable bool remainingExact_ = true;  // else a lower bound; remainingDistance refines it
+  mutable bool remainingExact_ = true;  // else a lower bound; pathRemaining refines it
   float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
 };
 
@@ -133,10 +133,10 @@ class NavSystem : public EngineSystem {
   void Register(NavAgent& agent);
   void Unregister(NavAgent& agent);
 
-  bool SetDestination(NavAgent& agent, Vec3 target);
+  bool GoTo(NavAgent& agent, Vec3 target);
   void Stop(NavAgent& agent);
   void Resume(NavAgent& agent);
-  void ResetPath(NavAgent& agent);
+  void ClearRoute(NavAgent& agent);
   float RemainingDistance(const NavAgent& agent);
 
   static NavSystem* Current();
