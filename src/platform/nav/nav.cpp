@@ -1,0 +1,796 @@
+#include "platform/nav/nav.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/log/log.h"
+
+namespace plat::nav {
+
+namespace {
+
+// Build settings. Cells of 0.25 x 0.02 units keep doorways of one agent width open; very large
+// levels get coarser cells so the grid stays within kMaxCells.
+constexpr float kCellSize = 0.25f;
+constexpr float kCellHeight = 0.02f;
+constexpr double kMaxCells = 4.0e6;
+constexpr float kMaxSlope = 45;    // degrees
+constexpr float kMaxClimb = 0.4f;  // step height, units
+constexpr float kDefaultRadius = 0.5f;
+constexpr float kDefaultHeight = 2;
+
+constexpr float kArriveEpsilon = 0.05f;      // arrival when nearer than this even at stopping 0
+constexpr float kTeleportTolerance = 1e-3f;  // object moved by someone else
+const float kDestinationExtents[3] = {8, 8, 8};
+constexpr int kMaxPath = 1024;
+constexpr int kMaxStraight = 256;
+constexpr int kMaxCorridor = 255;  // the crowd's corridors hold fewer than 256 polygons
+constexpr int kQueryNodes = 8192;
+constexpr unsigned short kWalkFlag = 1;
+
+struct Box {
+  std::array<Vec3, 8> corners;  // index bits: 1 = +x, 2 = +y, 4 = +z (local)
+  std::array<Vec3, 6> outward;  // face normals, faces in kFaces order
+};
+
+// Each face as a cycle of corners, with its local axis.
+constexpr int kFaces[6][4] = {{0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4},
+                              {2, 6, 7, 3}, {0, 2, 3, 1}, {4, 5, 7, 6}};
+const Vec3 kFaceAxis[6] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+Box MakeBox(const SceneObject& o, Vec3 center, Vec3 size) {
+  Box b;
+  Vec3 h{std::fabs(size.x) / 2, std::fabs(size.y) / 2, std::fabs(size.z) / 2};
+  for (int i = 0; i < 8; ++i) {
+    Vec3 local{center.x + ((i & 1) ? h.x : -h.x), center.y + ((i & 2) ? h.y : -h.y),
+               center.z + ((i & 4) ? h.z : -h.z)};
+    b.corners[static_cast<size_t>(i)] = o.LocalToWorld(local);
+  }
+  Vec3 origin = o.LocalToWorld(center);
+  Quat rot = o.rotation();
+  for (int f = 0; f < 6; ++f) {
+    Vec3 dir = o.LocalToWorld(center + kFaceAxis[f]) - origin;
+    // A flattened axis (scale 0) still has a side: take the unscaled direction.
+    if (dir.LengthSquared() < 1e-12f) dir = rot * kFaceAxis[f];
+    b.outward[static_cast<size_t>(f)] = dir;
+  }
+  return b;
+}
+
+bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// Triangles of all boxes, each wound so that its normal points out of its box.
+struct Soup {
+  std::vector<float> verts;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  int surfaceTris = 0;
+
+  void Add(const Box& b) {
+    int base = static_cast<int>(verts.size() / 3);
+    for (const Vec3& c : b.corners) verts.insert(verts.end(), {c.x, c.y, c.z});
+    for (int f = 0; f < 6; ++f) {
+      const int* q = kFaces[f];
+      for (int t = 0; t < 2; ++t) {
+        int a = q[0], bb = q[1 + t], cc = q[2 + t];
+        Vec3 pa = b.corners[static_cast<size_t>(a)], pb = b.corners[static_cast<size_t>(bb)],
+             pc = b.corners[static_cast<size_t>(cc)];
+        if (Dot(Cross(pb - pa, pc - pa), b.outward[static_cast<size_t>(f)]) < 0) std::swap(bb, cc);
+        tris.insert(tris.end(), {base + a, base + bb, base + cc});
+      }
+    }
+  }
+};
+
+// False (and nothing added) for a box whose corners are not all numbers.
+bool AddBox(Soup& soup, const SceneObject& o, Vec3 center, Vec3 size) {
+  if (!Finite(size) || !Finite(center)) return false;
+  Box b = MakeBox(o, center, size);
+  for (const Vec3& c : b.corners)
+    if (!Finite(c)) return false;
+  soup.Add(b);
+  return true;
+}
+
+float StraightLength(dtNavMeshQuery& q, const float* start, const float* end, const dtPolyRef* path,
+                     int n) {
+  float pts[kMaxStraight * 3];
+  int count = 0;
+  if (dtStatusFailed(
+          q.findStraightPath(start, end, path, n, pts, nullptr, nullptr, &count, kMaxStraight)) ||
+      count == 0)
+    return dtVdist(start, end);
+  float len = 0;
+  for (int i = 1; i < count; ++i) len += dtVdist(&pts[(i - 1) * 3], &pts[i * 3]);
+  // Past the corner limit the rest is taken as a straight line.
+  if (count == kMaxStraight) len += dtVdist(&pts[(count - 1) * 3], end);
+  return len;
+}
+
+void ToF(Vec3 v, float* out) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+Vec3 FromF(const float* f) {
+  return {f[0], f[1], f[2]};
+}
+
+}  // namespace
+
+struct NavSystem::Impl {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  dtQueryFilter filter;
+  int crowdCapacity = 0;
+  float crowdMaxRadius = 0;
+  uint64_t version = 0;
+  std::vector<Ref<NavAgent>> agents;
+  dtPolyRef path[kMaxPath];
+
+  Impl() {
+    filter.setIncludeFlags(kWalkFlag);
+    filter.setExcludeFlags(0);
+  }
+  ~Impl() { Free(); }
+  void Free() {
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+  }
+};
+
+namespace {
+
+dtCrowdAgentParams ParamsOf(const NavAgent& a) {
+  dtCrowdAgentParams p;
+  std::memset(&p, 0, sizeof p);
+  p.radius = std::max(0.01f, a.radius);
+  p.height = std::max(0.01f, a.height);
+  p.maxAcceleration = std::max(0.0f, a.acceleration);
+  p.maxSpeed = std::max(0.0f, a.speed);
+  p.collisionQueryRange = p.radius * 8;
+  p.pathOptimizationRange = p.radius * 30;
+  p.separationWeight = 2;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = 0;
+  return p;
+}
+
+void Halt(dtCrowdAgent* ag) {
+  dtVset(ag->vel, 0, 0, 0);
+  dtVset(ag->nvel, 0, 0, 0);
+  dtVset(ag->dvel, 0, 0, 0);
+  ag->desiredSpeed = 0;
+}
+
+float ArriveDistance(const NavAgent& a) {
+  return std::max(a.arriveDistance, kArriveEpsilon);
+}
+
+}  // namespace
+
+// ---- Components ---------------------------------------------------------------------------------
+
+void NavSurface::OnEnabled() {
+  if (auto* s = NavSystem::Current()) s->MarkDirty();
+}
+void NavSurface::OnDisabled() {
+  if (auto* s = NavSystem::Current()) s->MarkDirty();
+}
+void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
+  t.field(&NavSurface::size, "size");
+  t.field(&NavSurface::center, "center");
+}
+
+void NavObstacle::OnEnabled() {
+  if (auto* s = NavSystem::Current()) s->MarkDirty();
+}
+void NavObstacle::OnDisabled() {
+  if (auto* s = NavSystem::Current()) s->MarkDirty();
+}
+void NavObstacle::Describe(TypeBuilder<NavObstacle>& t) {
+  t.field(&NavObstacle::size, "size");
+  t.field(&NavObstacle::center, "center");
+}
+
+bool NavAgent::GoTo(Vec3 target) {
+  NavSystem* s = NavSystem::Current();
+  return s && s->GoTo(*this, target);
+}
+void NavAgent::Stop() {
+  if (NavSystem* s = NavSystem::Current())
+    s->Stop(*this);
+  else
+    stopped_ = true;
+}
+void NavAgent::Resume() {
+  if (NavSystem* s = NavSystem::Current())
+    s->Resume(*this);
+  else
+    stopped_ = false;
+}
+void NavAgent::ClearRoute() {
+  if (NavSystem* s = NavSystem::Current()) s->ClearRoute(*this);
+  hasPath_ = arrived_ = moving_ = false;
+  remaining_ = 0;
+}
+float NavAgent::pathRemaining() const {
+  if (!hasPath_) return 0;
+  if (remainingExact_) return remaining_;
+  NavSystem* s = NavSystem::Current();
+  return s ? s->RemainingDistance(*this) : remaining_;
+}
+void NavAgent::OnEnabled() {
+  if (auto* s = NavSystem::Current()) s->Register(*this);
+}
+void NavAgent::OnDisabled() {
+  if (auto* s = NavSystem::Current()) s->Unregister(*this);
+  crowdIndex_ = -1;
+  hasPath_ = arrived_ = moving_ = false;
+  remaining_ = 0;
+  remainingExact_ = true;
+  velocity_ = {};
+}
+
+void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
+  t.field(&NavAgent::speed, "speed");
+  t.field(&NavAgent::acceleration, "acceleration");
+  t.field(&NavAgent::turnSpeed, "turnSpeed");
+  t.field(&NavAgent::arriveDistance, "arriveDistance");
+  t.field(&NavAgent::radius, "radius");
+  t.field(&NavAgent::height, "height");
+  t.field(&NavAgent::footOffset, "footOffset");
+  t.property("pathRemaining", [](const NavAgent& a) { return a.pathRemaining(); });
+  t.property("hasRoute", [](const NavAgent& a) { return a.hasRoute(); });
+  t.property("halted", [](const NavAgent& a) { return a.halted(); });
+  t.property("arrived", [](const NavAgent& a) { return a.arrived(); });
+  t.property("destination", [](const NavAgent& a) { return a.destination(); });
+  t.property("velocity", [](const NavAgent& a) { return a.velocity(); });
+  t.property("onMesh", [](const NavAgent& a) { return a.onMesh(); });
+  t.op(&NavAgent::SetDestinationXYZ, "GoTo");
+  t.op(&NavAgent::Stop, "Stop");
+  t.op(&NavAgent::Resume, "Resume");
+  t.op(&NavAgent::ClearRoute, "ClearRoute");
+}
+
+// ---- System -------------------------------------------------------------------------------------
+
+NavSystem::NavSystem() : impl_(std::make_unique<Impl>()) {}
+NavSystem::~NavSystem() = default;
+
+NavSystem* NavSystem::Current() {
+  return HasEngine() ? engine().system<NavSystem>() : nullptr;
+}
+
+bool NavSystem::HasMesh() const {
+  return impl_->mesh != nullptr;
+}
+
+void NavSystem::Register(NavAgent& agent) {
+  if (agent.registered_) return;
+  agent.registered_ = true;
+  impl_->agents.emplace_back(agent);
+}
+
+void NavSystem::Unregister(NavAgent& agent) {
+  if (Placed(agent)) impl_->crowd->removeAgent(agent.crowdIndex_);
+  agent.crowdIndex_ = -1;
+  agent.registered_ = false;
+  auto& v = impl_->agents;
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [&](const Ref<NavAgent>& r) { return r.get() == &agent; }),
+      v.end());
+}
+
+namespace {
+
+struct RecastBuild {
+  rcContext ctx{false};
+  rcHeightfield* hf = nullptr;
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  ~RecastBuild() {
+    rcFreeHeightField(hf);
+    rcFreeCompactHeightfield(chf);
+    rcFreeContourSet(cset);
+    rcFreePolyMesh(pmesh);
+    rcFreePolyMeshDetail(dmesh);
+  }
+};
+
+}  // namespace
+
+bool NavSystem::EnsureMesh() {
+  if (!dirty_) return impl_->mesh != nullptr;
+  dirty_ = false;
+  auto start = std::chrono::steady_clock::now();
+  Impl& m = *impl_;
+
+  // The old crowd and its agents go with the old mesh; agents re-place themselves when next used.
+  for (auto& r : m.agents)
+    if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
+  m.Free();
+  ++m.version;
+  stats_ = {};
+
+  Soup soup;
+  bool bad = false;
+  for (NavSurface* s : engine().FindAll<NavSurface>()) {
+    if (!s->enabled()) continue;
+    if (!AddBox(soup, s->object(), s->center, s->size)) bad = true;
+  }
+  soup.surfaceTris = static_cast<int>(soup.tris.size() / 3);
+  for (NavObstacle* o : engine().FindAll<NavObstacle>()) {
+    if (!o->enabled()) continue;
+    if (!AddBox(soup, o->object(), o->center, o->size)) bad = true;
+  }
+  if (bad) log::EngineError("navigation: a box whose place or size is not a number was left out");
+  if (soup.surfaceTris == 0) return false;
+
+  // The mesh is shaped for the largest agent present (default 0.5 x 2 units).
+  float agentRadius = 0, agentHeight = 0;
+  for (auto& r : m.agents)
+    if (NavAgent* a = r.get()) {
+      agentRadius = std::max(agentRadius, a->radius);
+      agentHeight = std::max(agentHeight, a->height);
+    }
+  if (agentRadius <= 0) agentRadius = kDefaultRadius;
+  if (agentHeight <= 0) agentHeight = kDefaultHeight;
+
+  auto fail = [&](const char* step) {
+    log::EngineError(std::string("navigation: mesh build failed (") + step + "); no mesh");
+    return false;
+  };
+  const int nv = static_cast<int>(soup.verts.size() / 3);
+  const int nt = static_cast<int>(soup.tris.size() / 3);
+  float bmin[3], bmax[3];
+  rcCalcBounds(soup.verts.data(), nv, bmin, bmax);
+  bmax[1] += agentHeight;  // room above the highest floor
+
+  float cs = kCellSize;
+  double area = double(bmax[0] - bmin[0]) * double(bmax[2] - bmin[2]);
+  if (area / (cs * cs) > kMaxCells) cs = static_cast<float>(std::sqrt(area / kMaxCells));
+  // Heights are rounded up to whole cells, so fine cells keep agents close to the true floor;
+  // very tall levels get coarser ones to stay within the span height limit.
+  float ch = std::max(kCellHeight, (bmax[1] - bmin[1]) / (RC_SPAN_MAX_HEIGHT - 16));
+  if (!std::isfinite(ch)) return fail("bounds");
+  rcConfig cfg;
+  std::memset(&cfg, 0, sizeof cfg);
+  cfg.cs = cs;
+  cfg.ch = ch;
+  cfg.walkableSlopeAngle = kMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(agentHeight / ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(kMaxClimb / ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(agentRadius / cs));
+  cfg.maxEdgeLen = static_cast<int>(12 / cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 8 * 8;
+  cfg.mergeRegionArea = 20 * 20;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.detailSampleDist = cs * 6;
+  cfg.detailSampleMaxError = ch;
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  stats_.cellsX = cfg.width;
+  stats_.cellsZ = cfg.height;
+  stats_.cellSize = cs;
+
+  RecastBuild b;
+  b.hf = rcAllocHeightfield();
+  if (!b.hf || !rcCreateHeightfield(&b.ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                    cfg.cs, cfg.ch))
+    return fail("heightfield");
+  soup.areas.assign(static_cast<size_t>(nt), RC_NULL_AREA);
+  rcMarkWalkableTriangles(&b.ctx, cfg.walkableSlopeAngle, soup.verts.data(), nv, soup.tris.data(),
+                          soup.surfaceTris, soup.areas.data());
+  // Surfaces first: where an obstacle's span covers a floor's, the obstacle's top then decides.
+  if (!rcRasterizeTriangles(&b.ctx, soup.verts.data(), nv, soup.tris.data(), soup.areas.data(), nt,
+                            *b.hf, cfg.walkableClimb))
+    return fail("rasterize");
+  rcFilterLowHangingWalkableObstacles(&b.ctx, cfg.walkableClimb, *b.hf);
+  rcFilterLedgeSpans(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf);
+  rcFilterWalkableLowHeightSpans(&b.ctx, cfg.walkableHeight, *b.hf);
+  b.chf = rcAllocCompactHeightfield();
+  if (!b.chf ||
+      !rcBuildCompactHeightfield(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf, *b.chf))
+    return fail("compact heightfield");
+  rcFreeHeightField(b.hf);
+  b.hf = nullptr;
+  if (!rcErodeWalkableArea(&b.ctx, cfg.walkableRadius, *b.chf)) return fail("erode");
+  if (!rcBuildDistanceField(&b.ctx, *b.chf)) return fail("distance field");
+  if (!rcBuildRegions(&b.ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return fail("regions");
+  b.cset = rcAllocContourSet();
+  if (!b.cset ||
+      !rcBuildContours(&b.ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.cset))
+    return fail("contours");
+  b.pmesh = rcAllocPolyMesh();
+  if (!b.pmesh || !rcBuildPolyMesh(&b.ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh))
+    return fail("polygons");
+  b.dmesh = rcAllocPolyMeshDetail();
+  if (!b.dmesh || !rcBuildPolyMeshDetail(&b.ctx, *b.pmesh, *b.chf, cfg.detailSampleDist,
+                                         cfg.detailSampleMaxError, *b.dmesh))
+    return fail("detail");
+  if (b.pmesh->npolys == 0) return false;  // nothing wide or tall enough to walk
+  for (int i = 0; i < b.pmesh->npolys; ++i)
+    b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+  dtNavMeshCreateParams p;
+  std::memset(&p, 0, sizeof p);
+  p.verts = b.pmesh->verts;
+  p.vertCount = b.pmesh->nverts;
+  p.polys = b.pmesh->polys;
+  p.polyAreas = b.pmesh->areas;
+  p.polyFlags = b.pmesh->flags;
+  p.polyCount = b.pmesh->npolys;
+  p.nvp = b.pmesh->nvp;
+  p.detailMeshes = b.dmesh->meshes;
+  p.detailVerts = b.dmesh->verts;
+  p.detailVertsCount = b.dmesh->nverts;
+  p.detailTris = b.dmesh->tris;
+  p.detailTriCount = b.dmesh->ntris;
+  p.walkableHeight = agentHeight;
+  p.walkableRadius = agentRadius;
+  p.walkableClimb = kMaxClimb;
+  rcVcopy(p.bmin, b.pmesh->bmin);
+  rcVcopy(p.bmax, b.pmesh->bmax);
+  p.cs = cfg.cs;
+  p.ch = cfg.ch;
+  p.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&p, &data, &dataSize)) return fail("mesh data; too many vertices?");
+  m.mesh = dtAllocNavMesh();
+  if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    if (m.mesh) {
+      dtFreeNavMesh(m.mesh);
+      m.mesh = nullptr;
+    }
+    dtFree(data);
+    return fail("mesh init");
+  }
+  m.query = dtAllocNavMeshQuery();
+  if (!m.query || dtStatusFailed(m.query->init(m.mesh, kQueryNodes))) {
+    m.Free();
+    return fail("query");
+  }
+  stats_.ok = true;
+  stats_.polygons = b.pmesh->npolys;
+  stats_.milliseconds =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  return true;
+}
+
+bool NavSystem::Placed(const NavAgent& a) const {
+  return impl_->crowd && a.crowdIndex_ >= 0 && a.meshVersion_ == impl_->version;
+}
+
+// A crowd sized for `capacity` agents; the old one goes with its agents, who re-place themselves.
+bool NavSystem::MakeCrowd(int capacity, float maxRadius) {
+  Impl& m = *impl_;
+  dtFreeCrowd(m.crowd);
+  ++m.version;
+  for (auto& r : m.agents)
+    if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
+  m.crowd = dtAllocCrowd();
+  if (!m.crowd || !m.crowd->init(capacity, maxRadius, m.mesh)) {
+    dtFreeCrowd(m.crowd);
+    m.crowd = nullptr;
+    log::EngineError("navigation: the agent crowd could not be created");
+    return false;
+  }
+  dtObstacleAvoidanceParams oa;
+  std::memcpy(&oa, m.crowd->getObstacleAvoidanceParams(0), sizeof oa);
+  // Fewer velocity samples than the library default: many agents share a frame.
+  oa.velBias = 0.5f;
+  oa.adaptiveDivs = 5;
+  oa.adaptiveRings = 2;
+  oa.adaptiveDepth = 1;
+  m.crowd->setObstacleAvoidanceParams(0, &oa);
+  m.crowdCapacity = capacity;
+  m.crowdMaxRadius = maxRadius;
+  return true;
+}
+
+bool NavSystem::Sync(NavAgent& a) {
+  Impl& m = *impl_;
+  if (!m.mesh) return false;
+  SceneObject& o = a.object();
+  Vec3 pos = o.position();
+  if (Placed(a)) {
+    if (Distance(pos, a.lastPosition_) <= kTeleportTolerance) {
+      if (a.speed != a.appliedSpeed_ || a.acceleration != a.appliedAcceleration_ ||
+          a.radius != a.appliedRadius_ || a.height != a.appliedHeight_) {
+        if (a.radius > m.crowdMaxRadius) {
+          if (!MakeCrowd(m.crowdCapacity, a.radius)) return false;
+          return Sync(a);
+        }
+        dtCrowdAgentParams p = ParamsOf(a);
+        m.crowd->updateAgentParameters(a.crowdIndex_, &p);
+        a.appliedSpeed_ = a.speed;
+        a.appliedAcceleration_ = a.acceleration;
+        a.appliedRadius_ = a.radius;
+        a.appliedHeight_ = a.height;
+      }
+      return true;
+    }
+    m.crowd->removeAgent(a.crowdIndex_);  // moved from outside: start again from there
+    a.crowdIndex_ = -1;
+  }
+
+  float feet[3], ext[3], nearest[3];
+  ToF(pos - Vec3{0, a.footOffset, 0}, feet);
+  ext[0] = ext[2] = std::max(2.0f, 2 * a.radius);
+  ext[1] = std::max(a.height, 2.0f);
+  dtPolyRef ref = 0;
+  if (dtStatusFailed(m.query->findNearestPoly(feet, ext, &m.filter, &ref, nearest)) || !ref)
+    return false;
+
+  if (!m.crowd || a.radius > m.crowdMaxRadius) {
+    float maxRadius = std::max({kDefaultRadius, a.radius, m.crowdMaxRadius});
+    int capacity = std::max({64, m.crowdCapacity, static_cast<int>(m.agents.size())});
+    if (!MakeCrowd(capacity, maxRadius)) return false;
+  }
+  dtCrowdAgentParams p = ParamsOf(a);
+  int idx = m.crowd->addAgent(nearest, &p);
+  if (idx < 0) {
+    if (!MakeCrowd(m.crowdCapacity * 2, m.crowdMaxRadius)) return false;
+    idx = m.crowd->addAgent(nearest, &p);
+    if (idx < 0) return false;
+  }
+  a.crowdIndex_ = idx;
+  a.meshVersion_ = m.version;
+  a.lastPosition_ = pos;
+  a.appliedSpeed_ = a.speed;
+  a.appliedAcceleration_ = a.acceleration;
+  a.appliedRadius_ = a.radius;
+  a.appliedHeight_ = a.height;
+  // The destination outlives a teleport or a rebuild: the path is found again from here (and
+  // walked unless the agent is stopped).
+  if (a.hasPath_) ApplyPath(a, a.destination_);
+  return true;
+}
+
+bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
+  Impl& m = *impl_;
+  if (!Placed(a)) return false;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+  float tgt[3], end[3];
+  ToF(target, tgt);
+  dtPolyRef endRef = 0;
+  if (dtStatusFailed(m.query->findNearestPoly(tgt, kDestinationExtents, &m.filter, &endRef, end)) ||
+      !endRef)
+    return false;
+  dtPolyRef startRef = ag->corridor.getFirstPoly();
+  if (!startRef) return false;
+  int n = 0;
+  dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, m.path, &n, kMaxPath);
+  if (dtStatusFailed(st) || n == 0) return false;
+  if (m.path[n - 1] != endRef) {
+    // Unreachable: head for the nearest reachable point instead.
+    endRef = m.path[n - 1];
+    float clamped[3];
+    m.query->closestPointOnPoly(endRef, end, clamped, nullptr);
+    dtVcopy(end, clamped);
+  }
+  float remaining = StraightLength(*m.query, ag->npos, end, m.path, n);
+
+  a.destination_ = FromF(end);
+  a.hasPath_ = true;
+  a.remaining_ = remaining;
+  a.remainingExact_ = true;
+  a.arrived_ = remaining <= ArriveDistance(a);
+  a.moving_ = !a.stopped_ && !a.arrived_;
+  if (!a.moving_) {
+    m.crowd->resetMoveTarget(a.crowdIndex_);
+    if (a.arrived_) Halt(ag);
+    return true;
+  }
+  if (n <= kMaxCorridor) {
+    // The path is already known: hand it to the crowd rather than let it search again.
+    ag->corridor.reset(startRef, ag->npos);
+    ag->corridor.setCorridor(end, m.path, n);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->targetRef = endRef;
+    dtVcopy(ag->targetPos, end);
+    ag->targetPathqRef = DT_PATHQ_INVALID;
+    ag->targetReplan = false;
+    ag->targetReplanTime = 0;
+    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+  } else {
+    m.crowd->requestMoveTarget(a.crowdIndex_, endRef, end);
+  }
+  return true;
+}
+
+bool NavSystem::GoTo(NavAgent& a, Vec3 target) {
+  if (!a.IsEnabledInTree() || !Finite(target) || !EnsureMesh()) return false;
+  Register(a);
+  if (!Sync(a)) return false;
+  return ApplyPath(a, target);
+}
+
+void NavSystem::Stop(NavAgent& a) {
+  if (a.stopped_) return;
+  if (a.hasPath_) {
+    a.remaining_ = RemainingDistance(a);
+    a.remainingExact_ = true;
+  }
+  a.stopped_ = true;
+  a.moving_ = false;
+  a.velocity_ = {};
+  if (Placed(a)) {
+    impl_->crowd->resetMoveTarget(a.crowdIndex_);
+    Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
+  }
+}
+
+void NavSystem::Resume(NavAgent& a) {
+  if (!a.stopped_) return;
+  a.stopped_ = false;
+  if (a.hasPath_ && !a.arrived_ && a.IsEnabledInTree() && EnsureMesh() && Sync(a))
+    ApplyPath(a, a.destination_);
+}
+
+void NavSystem::ClearRoute(NavAgent& a) {
+  if (Placed(a)) {
+    impl_->crowd->resetMoveTarget(a.crowdIndex_);
+    Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
+  }
+  a.hasPath_ = a.arrived_ = a.moving_ = false;
+  a.remaining_ = 0;
+  a.remainingExact_ = true;
+  a.velocity_ = {};
+}
+
+float NavSystem::RemainingDistance(const NavAgent& a) {
+  if (!a.hasPath_) return 0;
+  if (a.remainingExact_ || !Placed(a)) return a.remaining_;
+  Impl& m = *impl_;
+  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+  float end[3];
+  ToF(a.destination_, end);
+  float len;
+  const dtPathCorridor& c = ag->corridor;
+  if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && c.getLastPoly() == ag->targetRef) {
+    len = StraightLength(*m.query, c.getPos(), c.getTarget(), c.getPath(), c.getPathCount());
+  } else {
+    // The crowd is still searching (a very long path): search once here.
+    int n = 0;
+    dtPolyRef endRef = 0;
+    float snapped[3];
+    m.query->findNearestPoly(end, kDestinationExtents, &m.filter, &endRef, snapped);
+    if (!endRef ||
+        dtStatusFailed(m.query->findPath(c.getFirstPoly(), endRef, ag->npos, end, &m.filter, m.path,
+                                         &n, kMaxPath)) ||
+        n == 0)
+      return a.remaining_;
+    len = StraightLength(*m.query, ag->npos, end, m.path, n);
+  }
+  a.remaining_ = len;
+  a.remainingExact_ = true;
+  return len;
+}
+
+bool NavSystem::NearestPoint(Vec3 p, Vec3& out, Vec3 halfExtents) {
+  if (!EnsureMesh() || !Finite(p)) return false;
+  float c[3], e[3], r[3];
+  ToF(p, c);
+  ToF(halfExtents, e);
+  dtPolyRef ref = 0;
+  if (dtStatusFailed(impl_->query->findNearestPoly(c, e, &impl_->filter, &ref, r)) || !ref)
+    return false;
+  out = FromF(r);
+  return true;
+}
+
+float NavSystem::PathLength(Vec3 a, Vec3 b) {
+  if (!EnsureMesh() || !Finite(a) || !Finite(b)) return -1;
+  Impl& m = *impl_;
+  float pa[3], pb[3], sa[3], sb[3];
+  ToF(a, pa);
+  ToF(b, pb);
+  dtPolyRef ra = 0, rb = 0;
+  m.query->findNearestPoly(pa, kDestinationExtents, &m.filter, &ra, sa);
+  m.query->findNearestPoly(pb, kDestinationExtents, &m.filter, &rb, sb);
+  if (!ra || !rb) return -1;
+  int n = 0;
+  if (dtStatusFailed(m.query->findPath(ra, rb, sa, sb, &m.filter, m.path, &n, kMaxPath)) ||
+      n == 0 || m.path[n - 1] != rb)
+    return -1;
+  return StraightLength(*m.query, sa, sb, m.path, n);
+}
+
+void NavSystem::StepNavigation(float dt) {
+  EnsureMesh();
+  Impl& m = *impl_;
+  auto& v = m.agents;
+  v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<NavAgent>& r) { return !r; }), v.end());
+  if (dt <= 0 || !m.mesh) return;
+  // Copy: placing an agent may replace the crowd, which walks the list.
+  std::vector<NavAgent*> live;
+  live.reserve(v.size());
+  for (auto& r : v)
+    if (NavAgent* a = r.get(); a && a->IsEnabledInTree()) live.push_back(a);
+  // A crowd replaced for room drops everyone placed before; place them again.
+  for (int pass = 0; pass < 3; ++pass) {
+    uint64_t before = m.version;
+    for (NavAgent* a : live) Sync(*a);
+    if (m.version == before) break;
+  }
+  if (!m.crowd) return;
+  m.crowd->update(dt, nullptr);
+  for (NavAgent* a : live)
+    if (Placed(*a)) AfterUpdate(*a, dt);
+}
+
+void NavSystem::AfterUpdate(NavAgent& a, float dt) {
+  Impl& m = *impl_;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+  SceneObject& o = a.object();
+  o.SetPosition(FromF(ag->npos) + Vec3{0, a.footOffset, 0});
+  a.lastPosition_ = o.position();
+  a.velocity_ = FromF(ag->vel);
+
+  float hs = std::sqrt(a.velocity_.x * a.velocity_.x + a.velocity_.z * a.velocity_.z);
+  if (hs > 0.01f && a.turnSpeed > 0) {
+    Vec3 f = o.forward();
+    float current = std::atan2(f.x, f.z) * kRadToDeg;
+    float wanted = std::atan2(a.velocity_.x, a.velocity_.z) * kRadToDeg;
+    float turn = std::remainder(wanted - current, 360.0f);
+    float most = a.turnSpeed * dt;
+    turn = std::clamp(turn, -most, most);
+    o.SetRotation(Quat::AxisAngle({0, 1, 0}, turn) * o.rotation());
+  }
+
+  if (!a.moving_ || ag->targetState != DT_CROWDAGENT_TARGET_VALID) return;
+  // The corners are the next few turns of the path; when they reach its end their sum is exact.
+  float sum = 0;
+  const float* prev = ag->npos;
+  for (int i = 0; i < ag->ncorners; ++i) {
+    sum += dtVdist(prev, &ag->cornerVerts[i * 3]);
+    prev = &ag->cornerVerts[i * 3];
+  }
+  bool exact = ag->ncorners == 0 || (ag->cornerFlags[ag->ncorners - 1] & DT_STRAIGHTPATH_END);
+  if (ag->ncorners == 0) sum = dtVdist(ag->npos, ag->corridor.getTarget());
+  a.remaining_ = sum;
+  a.remainingExact_ = exact;
+  if (sum > ArriveDistance(a)) return;
+  if (!exact && RemainingDistance(a) > ArriveDistance(a)) return;
+  a.arrived_ = true;
+  a.moving_ = false;
+  a.velocity_ = {};
+  m.crowd->resetMoveTarget(a.crowdIndex_);
+  Halt(ag);
+}
+
+static SystemInstaller installer([](Engine& e) { e.AddSystem(std::make_unique<NavSystem>()); });
+static AutoRegister<NavSurface> surfaceRegistered("NavSurface");
+static AutoRegister<NavObstacle> obstacleRegistered("NavObstacle");
+static AutoRegister<NavAgent> agentRegistered("NavAgent");
+
+}  // namespace plat::nav

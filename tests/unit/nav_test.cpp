@@ -1,0 +1,345 @@
+#include "platform/nav/nav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/anim/state_animation.h"
+#include "platform/core/engine.h"
+
+namespace {
+
+using plat::Vec3;
+using plat::anim::StateAnimation;
+using plat::nav::NavAgent;
+using plat::nav::NavSystem;
+
+constexpr double kDt = 1.0 / 60;
+
+// The fixture level: a 20 x 20 floor (top at y 0) cut by a wall along z = 0 from x = -10 to 6.
+class NavScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    nav = &e.AddSystem(std::make_unique<NavSystem>());
+    plat::BuildList list;
+    std::string error;
+    ASSERT_TRUE(
+        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/nav/build.json", list, error))
+        << error;
+    e.SetBuildList(list);
+    ASSERT_TRUE(e.LoadSceneAtOnce(0));
+    walkerObject = Root("Walker");
+    ASSERT_NE(walkerObject, nullptr);
+    walker = walkerObject->Get<NavAgent>();
+    ASSERT_NE(walker, nullptr);
+    e.RunFrame(kDt);  // first runs; the mesh is built
+  }
+
+  plat::SceneObject* Root(const std::string& name) {
+    for (plat::SceneObject* o : e.Roots())
+      if (o->name() == name) return o;
+    return nullptr;
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) e.RunFrame(kDt);
+  }
+  // Runs until the walker arrives; the frames it took, or -1.
+  int WalkUntilArrived(int limit) {
+    for (int i = 0; i < limit; ++i) {
+      e.RunFrame(kDt);
+      if (walker->arrived()) return i + 1;
+    }
+    return -1;
+  }
+
+  plat::Engine e;
+  NavSystem* nav = nullptr;
+  plat::SceneObject* walkerObject = nullptr;
+  NavAgent* walker = nullptr;
+};
+
+TEST_F(NavScene, BuildsTheMeshAndPlacesAgentsOnIt) {
+  ASSERT_TRUE(nav->HasMesh());
+  EXPECT_TRUE(nav->lastBuild().ok);
+  EXPECT_GT(nav->lastBuild().polygons, 1);
+  EXPECT_TRUE(walker->onMesh());
+  EXPECT_NEAR(walkerObject->position().y, 0, 0.15);
+  // Inside the middle wall there is no floor: the nearest point lies beside it.
+  Vec3 p;
+  ASSERT_TRUE(nav->NearestPoint({-2, 0, 0}, p));
+  EXPECT_GE(std::fabs(p.z), 0.25f + 0.35f);
+}
+
+TEST_F(NavScene, PathGoesAroundTheWallAndRemainingDistanceShrinksToArrival) {
+  const float around = nav->PathLength({0, 0, -5}, {0, 0, 5});
+  EXPECT_GT(around, 15);  // straight through would be 10; the way round passes x = 6.6
+  EXPECT_LT(around, 18);
+
+  ASSERT_TRUE(walker->GoTo({0, 0, 5}));
+  EXPECT_TRUE(walker->hasRoute());
+  EXPECT_FALSE(walker->arrived());
+  // Known at once, from the path, before any step.
+  EXPECT_NEAR(walker->pathRemaining(), around, 0.5);
+
+  float last = walker->pathRemaining();
+  bool passedTheEnd = false;
+  int frames = 0;
+  for (; frames < 60 * 15 && !walker->arrived(); ++frames) {
+    e.RunFrame(kDt);
+    Vec3 p = walkerObject->position();
+    // Never through the wall (x up to 6, 0.25 thick).
+    if (p.x < 6) {
+      EXPECT_GT(std::fabs(p.z), 0.25f) << "frame " << frames << " at x " << p.x;
+    }
+    if (p.x > 6) passedTheEnd = true;
+    float now = walker->pathRemaining();
+    EXPECT_LE(now, last + 0.05f) << "frame " << frames;
+    last = now;
+  }
+  EXPECT_TRUE(passedTheEnd);
+  ASSERT_TRUE(walker->arrived()) << "remaining " << walker->pathRemaining();
+  EXPECT_LE(walker->pathRemaining(), walker->arriveDistance);
+  EXPECT_NEAR(Distance(walkerObject->position(), Vec3{0, 0, 5}), 0, 0.15);
+  EXPECT_EQ(walker->velocity(), Vec3{});
+  // Roughly path length / speed: it did not dawdle.
+  EXPECT_LT(frames * kDt, around / walker->speed + 2.0);
+  // And it stays there.
+  Vec3 at = walkerObject->position();
+  Frames(30);
+  EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-3);
+}
+
+TEST_F(NavScene, FacesTheWayItWalks) {
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));  // straight along +x
+  Frames(60);
+  Vec3 f = walkerObject->forward();
+  EXPECT_GT(f.x, 0.95f) << f.x << " " << f.y << " " << f.z;
+  EXPECT_NEAR(f.y, 0, 1e-3);
+}
+
+TEST_F(NavScene, DestinationsOffTheMeshTakeTheNearestPoint) {
+  struct Case {
+    Vec3 target;
+    bool ok;
+    Vec3 expected;  // where the agent heads
+    float tolerance;
+  };
+  // The floor ends at x = 10; agents keep their radius (0.4, rounded up to cells) from its edge.
+  const std::vector<Case> cases = {
+      {{15, 0, -5}, true, {9.3f, 0, -5}, 0.35f},        // beside the floor
+      {{3, 3, -3}, true, {3, 0, -3}, 0.05f},            // above it
+      {{-2, 0, -0.15f}, true, {-2, 0, -0.75f}, 0.25f},  // inside the wall: its near side
+      {{40, 0, -5}, false, {}, 0},                      // too far from anything walkable
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.target.x) + "," + std::to_string(c.target.y) + "," +
+                 std::to_string(c.target.z));
+    walker->ClearRoute();
+    bool ok = walker->GoTo(c.target);
+    ASSERT_EQ(ok, c.ok);
+    if (!ok) {
+      EXPECT_FALSE(walker->hasRoute());
+      continue;
+    }
+    EXPECT_NEAR(walker->destination().x, c.expected.x, c.tolerance);
+    EXPECT_NEAR(walker->destination().y, c.expected.y, 0.15);
+    EXPECT_NEAR(walker->destination().z, c.expected.z, c.tolerance);
+  }
+  // A refused destination keeps the path already being walked.
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
+  EXPECT_FALSE(walker->GoTo({40, 0, 40}));
+  EXPECT_TRUE(walker->hasRoute());
+  EXPECT_NEAR(walker->destination().x, 8, 0.01);
+}
+
+TEST_F(NavScene, StopHaltsAndKeepsThePathResumeGoesOn) {
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
+  Frames(20);
+  walker->Stop();
+  EXPECT_TRUE(walker->halted());
+  Vec3 at = walkerObject->position();
+  float remaining = walker->pathRemaining();
+  Frames(30);
+  EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-4);
+  EXPECT_TRUE(walker->hasRoute());
+  EXPECT_FLOAT_EQ(walker->pathRemaining(), remaining);
+  EXPECT_EQ(walker->velocity(), Vec3{});
+  // A destination set while stopped is planned but not walked.
+  ASSERT_TRUE(walker->GoTo({8, 0, -8}));
+  Frames(10);
+  EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-4);
+  walker->Resume();
+  EXPECT_FALSE(walker->halted());
+  EXPECT_GT(WalkUntilArrived(60 * 10), 0);
+  EXPECT_NEAR(Distance(walkerObject->position(), Vec3{8, 0, -8}), 0, 0.15);
+}
+
+TEST_F(NavScene, DisabledAgentStandsStillAndRefusesDestinations) {
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
+  Frames(10);
+  walker->Stop();
+  walker->SetEnabled(false);
+  Vec3 at = walkerObject->position();
+  EXPECT_FALSE(walker->GoTo({0, 0, 5}));
+  EXPECT_FALSE(walker->hasRoute());
+  EXPECT_FALSE(walker->onMesh());
+  Frames(30);
+  EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-4);
+  // Enabled again it starts from where it stands.
+  walker->SetEnabled(true);
+  walker->Resume();
+  ASSERT_TRUE(walker->GoTo({8, 0, -8}));
+  EXPECT_GT(WalkUntilArrived(60 * 10), 0);
+}
+
+TEST_F(NavScene, StandsStillAtTimeScaleZero) {
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
+  Frames(10);
+  e.SetTimeScale(0);
+  Vec3 at = walkerObject->position();
+  float remaining = walker->pathRemaining();
+  Frames(60);
+  EXPECT_EQ(walkerObject->position(), at);
+  EXPECT_FLOAT_EQ(walker->pathRemaining(), remaining);
+  e.SetTimeScale(1);
+  Frames(10);
+  EXPECT_GT(Distance(walkerObject->position(), at), 0.1f);
+}
+
+TEST_F(NavScene, TeleportMovesTheAgent) {
+  ASSERT_TRUE(walker->GoTo({0, 0, 5}));  // the long way round
+  Frames(10);
+  walkerObject->SetPosition({3, 0, 8});  // past the wall, as the driver's teleport does
+  Frames(1);
+  EXPECT_NEAR(Distance(walkerObject->position(), Vec3{3, 0, 8}), 0, 0.2);
+  // The path is planned again from there: a short straight walk.
+  EXPECT_NEAR(walker->pathRemaining(), Distance(Vec3{3, 0, 8}, Vec3{0, 0, 5}), 0.3);
+  EXPECT_GT(WalkUntilArrived(60 * 3), 0);
+
+  // A teleport right before GoTo counts too.
+  walkerObject->SetPosition({-8, 0, 8});
+  ASSERT_TRUE(walker->GoTo({-8, 0, 5}));
+  EXPECT_NEAR(walker->pathRemaining(), 3, 0.2);
+}
+
+TEST_F(NavScene, LoadingASceneWithoutFloorsLeavesAgentsOffTheMesh) {
+  e.RequestSceneLoad("empty");
+  Frames(2);
+  plat::SceneObject* lost = Root("Lost");
+  ASSERT_NE(lost, nullptr);
+  NavAgent* agent = lost->Get<NavAgent>();
+  EXPECT_FALSE(nav->HasMesh());
+  EXPECT_FALSE(agent->GoTo({0, 0, 0}));
+  EXPECT_FALSE(agent->onMesh());
+  EXPECT_EQ(agent->pathRemaining(), 0);
+  // Back to the walls: built again.
+  e.RequestSceneLoad(0);
+  Frames(2);
+  EXPECT_TRUE(nav->HasMesh());
+  ASSERT_NE(Root("Walker"), nullptr);
+  EXPECT_TRUE(Root("Walker")->Get<NavAgent>()->GoTo({0, 0, 5}));
+}
+
+TEST_F(NavScene, ManyAgentsShareTheCrowd) {
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 80; ++i) {
+    auto& o = e.CreateObject("extra" + std::to_string(i));
+    o.SetPosition({-9.0f + static_cast<float>(i % 10) * 2, 0, -9.0f + static_cast<float>(i / 10)});
+    agents.push_back(&o.Add<NavAgent>());
+  }
+  for (NavAgent* a : agents) EXPECT_TRUE(a->GoTo({0, 0, 8}));
+  Frames(60);
+  for (NavAgent* a : agents) EXPECT_TRUE(a->onMesh());
+  EXPECT_TRUE(walker->GoTo({8, 0, -5}));
+}
+
+// ---- Animation states ---------------------------------------------------------------------------
+
+TEST_F(NavScene, AnimationStatePlayedByNameDrivesTheLocalTransform) {
+  plat::SceneObject* body = walkerObject->FindChild("Body");
+  ASSERT_NE(body, nullptr);
+  auto* anim = body->Get<StateAnimation>();
+  ASSERT_NE(anim, nullptr);
+  EXPECT_EQ(anim->currentState(), "idle");
+
+  // By name, as scene bindings and the driver call it.
+  const plat::OpInfo* play = anim->type().FindOp("Play", 1);
+  ASSERT_NE(play, nullptr);
+  std::vector<plat::Value> args = {plat::Value(std::string("scream"))};
+  EXPECT_TRUE(play->call(anim->type().self(anim), args).ok);
+  EXPECT_EQ(anim->currentState(), "scream");
+
+  Frames(15);  // 0.25 s: half way up the lunge
+  EXPECT_GT(body->localPosition().z, 0.2f);
+  EXPECT_LT(body->localPosition().z, 0.5f);
+  Frames(30);  // past 0.5 s: the last key holds
+  EXPECT_NEAR(body->localPosition().z, 0.6, 1e-4);
+  EXPECT_NEAR(std::remainder(body->localEuler().x, 360.0f), -20, 1e-2);
+  Frames(60);
+  EXPECT_TRUE(anim->finished());
+  EXPECT_NEAR(body->localPosition().z, 0.6, 1e-4);
+
+  // Unknown names change nothing.
+  EXPECT_FALSE(anim->Play("roar"));
+  args = {plat::Value(std::string("roar"))};
+  EXPECT_TRUE(play->call(anim->type().self(anim), args).ok);
+  EXPECT_EQ(anim->currentState(), "scream");
+  EXPECT_NEAR(body->localPosition().z, 0.6, 1e-4);
+}
+
+TEST_F(NavScene, AnimationHoldsAtTimeScaleZeroAndLoops) {
+  plat::SceneObject* body = walkerObject->FindChild("Body");
+  auto* anim = body->Get<StateAnimation>();
+  ASSERT_TRUE(anim->Play("scream"));
+  e.SetTimeScale(0);
+  Frames(30);
+  EXPECT_FLOAT_EQ(anim->stateTime(), 0);
+  EXPECT_NEAR(body->localPosition().z, 0, 1e-5);
+  e.SetTimeScale(1);
+  ASSERT_TRUE(anim->Play("idle"));
+  Frames(150);  // 2.5 s of a 2 s loop
+  EXPECT_NEAR(anim->stateTime(), 0.5, 0.02);
+  EXPECT_FALSE(anim->finished());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavScene, TeleportWhileStoppedStaysStoppedAndOffTheMeshRefuses) {
+  ASSERT_TRUE(walker->GoTo({8, 0, -5}));
+  Frames(5);
+  walker->Stop();
+  walkerObject->SetPosition({8, 0, -8});
+  Frames(5);
+  EXPECT_NEAR(Distance(walkerObject->position(), Vec3{8, 0, -8}), 0, 0.05);
+  EXPECT_TRUE(walker->halted());
+  EXPECT_NEAR(walker->pathRemaining(), 3, 0.2);  // measured from the new place
+
+  walkerObject->SetPosition({30, 0, 30});  // far off any floor
+  EXPECT_FALSE(walker->GoTo({0, 0, -5}));
+  Frames(5);
+  EXPECT_FALSE(walker->onMesh());
+  EXPECT_EQ(walkerObject->position(), (Vec3{30, 0, 30}));
+}
+
+TEST(NavBuild, BoxesThatAreNotNumbersAreLeftOut) {
+  plat::Engine e;
+  NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());
+  auto& floor = e.CreateObject("Floor");
+  floor.Add<plat::nav::NavSurface>().size = {10, 0.2f, 10};
+  auto& bad = e.CreateObject("Bad");
+  bad.Add<plat::nav::NavObstacle>().size = {std::nanf(""), 1, 1};
+  auto& worse = e.CreateObject("Worse");
+  worse.SetPosition({std::nanf(""), 0, 0});
+  worse.Add<plat::nav::NavSurface>();
+  ASSERT_TRUE(nav.EnsureMesh());
+  Vec3 p;
+  EXPECT_TRUE(nav.NearestPoint({0, 0, 0}, p));
+  EXPECT_NEAR(nav.PathLength({-3, 0, 0}, {3, 0, 0}), 6, 0.05);
+}
+
+}  // namespace
