@@ -56,7 +56,10 @@ class SceneBuilder final : public LoadContext {
     for (size_t i = 0; i < deferred_.size(); ++i) {
       Deferred d = std::move(deferred_[i]);
       std::string err;
-      if (!d.step(*this, err)) {
+      currentScope_ = d.scope;
+      bool ok = d.step(*this, err);
+      currentScope_ = nullptr;
+      if (!ok) {
         Fail(d.where, err);
         return false;
       }
@@ -75,7 +78,7 @@ class SceneBuilder final : public LoadContext {
   const std::string& error() const { return error_; }
 
   void Defer(std::function<bool(LoadContext&, std::string&)> step) override {
-    deferred_.push_back(Deferred{where_, std::move(step)});
+    deferred_.push_back(Deferred{where_, std::move(step), currentScope_});
   }
 
   SceneObject* ResolvePath(std::string_view path) override {
@@ -84,11 +87,15 @@ class SceneBuilder final : public LoadContext {
     size_t slash = path.find('/');
     std::string_view first = path.substr(0, slash);
     SceneObject* o = nullptr;
-    for (SceneObject* r : roots_)
-      if (r->name() == first) {
-        o = r;
-        break;
-      }
+    // Inside a placed template, its own root name means that copy.
+    for (const Scope* sc = currentScope_.get(); sc && !o; sc = sc->outer.get())
+      if (sc->object && sc->rootName == first) o = engine_.Resolve(sc->object->id());
+    if (!o)
+      for (SceneObject* r : roots_)
+        if (r->name() == first) {
+          o = r;
+          break;
+        }
     while (o && slash != std::string_view::npos) {
       path.remove_prefix(slash + 1);
       slash = path.find('/');
@@ -116,10 +123,55 @@ class SceneBuilder final : public LoadContext {
   }
 
  private:
+  // A template placed in the scene: references inside it that start with its root's name mean
+  // this copy.
+  struct Scope {
+    std::string rootName;
+    SceneObject* object = nullptr;
+    std::shared_ptr<Scope> outer;
+  };
   struct Deferred {
     std::string where;
     std::function<bool(LoadContext&, std::string&)> step;
+    std::shared_ptr<Scope> scope;
   };
+  std::shared_ptr<Scope> currentScope_;
+  int placeDepth_ = 0;
+
+  // {"template": NAME, "name": ..., "position": ...}: the template's tree, its top-level keys
+  // overridden by the entry's own.
+  SceneObject* PlaceTemplate(const Value& def, SceneObject* parent, int sceneHandle,
+                             const std::string& parentPath) {
+    const Value* nameV = def.Find("template");
+    std::string where = parentPath.empty() ? "objects" : parentPath;
+    if (!nameV->IsString()) return Fail(where, "template: expected a template name"), nullptr;
+    if (++placeDepth_ > 16) return Fail(where, "templates placed inside each other too deeply"), nullptr;
+    TemplateRef tpl;
+    std::string err;
+    if (!ResolveTemplate(nameV->AsString(), tpl, err)) return Fail(where, "template: " + err), nullptr;
+    const Value& base = tpl.data->definition;
+    const Value* baseName = base.Find("name");
+    if (!base.IsObject() || !baseName || !baseName->IsString())
+      return Fail(where, "template " + nameV->AsString() + " has no named root object"), nullptr;
+    Value merged = base;
+    for (const auto& [key, v] : def.AsObject()) {
+      if (key == "template") continue;
+      if (key == "components" || key == "children")
+        return Fail(where, "a placed template takes only name, tag, layer, active, position, rotation, scale"),
+               nullptr;
+      merged.Set(key, v);
+    }
+    auto scope = std::make_shared<Scope>();
+    scope->rootName = baseName->AsString();
+    scope->outer = currentScope_;
+    std::shared_ptr<Scope> saved = currentScope_;
+    currentScope_ = scope;
+    SceneObject* o = BuildObject(merged, parent, sceneHandle, parentPath);
+    scope->object = o;
+    currentScope_ = saved;
+    --placeDepth_;
+    return o;
+  }
 
   void Fail(const std::string& where, const std::string& message) {
     if (error_.empty()) error_ = file_ + ": " + where + (where.empty() ? "" : ": ") + message;
@@ -131,6 +183,7 @@ class SceneBuilder final : public LoadContext {
       Fail(parentPath.empty() ? "objects" : parentPath, "an object entry must be a JSON object");
       return nullptr;
     }
+    if (def.Find("template")) return PlaceTemplate(def, parent, sceneHandle, parentPath);
     const Value* nameV = def.Find("name");
     if (!nameV || !nameV->IsString()) {
       Fail(parentPath.empty() ? "objects" : parentPath, "an object needs a \"name\" string");
