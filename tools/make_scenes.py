@@ -75,7 +75,8 @@ def start_scene():
               children=[text("Notice", "隐私政策")]),
     ])
     consent = obj("Consent", [{"type": "VivoStart", "m_index": 0}])
-    return scene([canvas([splash, consent])])
+    # The first scene that runs holds the sound manager, which then stays for the whole run.
+    return scene([{"template": "templates/sound_manager.json"}, canvas([splash, consent])])
 
 
 def policy_scene():
@@ -92,6 +93,19 @@ def home_like_scene(title):
         button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")]),
     ])
     return scene([canvas([home])])
+
+
+def menu_scene():
+    home = obj("Home", [rect((1280, 720)), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
+        text("Title", "玩具猎人", pos=(0, 260)),
+        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")], pos=(0, 120)),
+        obj("RewardsLink", [rect((240, 60), (0, 40)), {"type": "Image", "sprite": "pictures/button.png"},
+                            {"type": "Button", "onClick": [bind("/Canvas/Home/RewardsLink", "SceneLink", "Open")]},
+                            {"type": "SceneLink", "scene": "rewards"}], [text("Label", "福利中心", size=(240, 60))]),
+    ])
+    # The publisher's buttons, switches, modes and download prompt.
+    services = {"template": "templates/menu_services.json", "name": "MenuServices"}
+    return scene([canvas([home, services])])
 
 
 def loading_scene():
@@ -141,8 +155,44 @@ def hud():
         tip,
         button("TipButton", "提示", [bind(HUD, "UiManager", "ShowTip")], pos=(560, 300)),
         button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")], pos=(560, -300)),
+        minimap(),
         win,
         lose,
+    ])
+
+
+GROUND_LAYER = 3
+
+
+def solid(name, position, size, color="#3A3330", walkable=False):
+    """A static box on the ground layer: drawn, collided with, and part of the navigation mesh."""
+    comps = [{"type": "MeshVisual", "mesh": "cube", "color": color},
+             {"type": "BoxVolume", "size": [1, 1, 1]}]
+    comps.append({"type": "NavSurface", "size": [1, 1, 1]} if walkable else {"type": "NavObstacle", "size": [1, 1, 1]})
+    return obj(name, comps, position=list(position), scale=list(size), layer=GROUND_LAYER)
+
+
+def level_geometry(number):
+    half = 30
+    parts = [solid("Floor", (0, -0.5, 0), (2 * half, 1, 2 * half), "#2A2624", walkable=True)]
+    for name, pos, size in (("WallNorth", (0, 2, half), (2 * half, 5, 1)), ("WallSouth", (0, 2, -half), (2 * half, 5, 1)),
+                            ("WallEast", (half, 2, 0), (1, 5, 2 * half)), ("WallWest", (-half, 2, 0), (1, 5, 2 * half))):
+        parts.append(solid(name, pos, size))
+    # Each level has its own inner walls, so the three maps differ.
+    inner = {1: [((-10, 1.5, 5), (16, 3, 1)), ((12, 1.5, -8), (1, 3, 18))],
+             2: [((0, 1.5, 0), (30, 3, 1)), ((-15, 1.5, 15), (1, 3, 14)), ((15, 1.5, -15), (1, 3, 14))],
+             3: [((-8, 1.5, -8), (1, 3, 24)), ((8, 1.5, 8), (1, 3, 24)), ((0, 1.5, 20), (12, 3, 1))]}
+    for i, (pos, size) in enumerate(inner.get(number, inner[1])):
+        parts.append(solid("Wall%d" % (i + 1), pos, size, "#453C37"))
+    return obj("Geometry", children=parts)
+
+
+def minimap():
+    path = HUD + "/MiniMap"
+    return obj("MiniMap", [rect((200, 200), (-520, 240)), {"type": "Image", "color": "#00000080"},
+                           {"type": "MiniMapController", "miniMapRect": path, "playerIcon": path + "/PlayerIcon",
+                            "worldPlayer": "/Player", "mapSize": [60, 60]}], [
+        obj("PlayerIcon", [rect((14, 14)), {"type": "Image", "color": "#E0C060"}]),
     ])
 
 
@@ -152,6 +202,11 @@ def level_scene(number):
         obj("Game", [{"type": "gamemanager",
                       "LevelsContenu": ["/Levels/" + c["name"] for c in contents]}]),
         obj("Levels", children=contents),
+        obj("Lighting", [{"type": "SceneLighting", "ambient": "#14121A", "fog": True, "fogColor": "#050408",
+                          "fogDensity": 0.045}]),
+        level_geometry(number),
+        {"template": "templates/player.json", "position": [0, 0.05, -20]},
+        {"template": "templates/ambience.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),
         canvas([hud()]),
@@ -159,6 +214,11 @@ def level_scene(number):
 
 
 # ---- output ------------------------------------------------------------------------------------
+
+MODE_SCENES = [("场景_挑战关卡选择", "mode_challenge_select.json"), ("场景_PVP_前院白天", "mode_pvp_frontyard_day.json"),
+               ("场景_沙盒_后院", "mode_sandbox_backyard.json"), ("场景_沙盒", "mode_sandbox.json"),
+               ("场景_挑战_病毒性扩散", "mode_challenge_virus.json"), ("场景_挑战_蘑菇派对", "mode_challenge_mushroom.json")]
+
 
 def write(rel, data):
     path = os.path.join(ROOT, rel)
@@ -171,17 +231,22 @@ def write(rel, data):
 def main():
     indexed = [("Start", "start.json", start_scene()),
                ("Next Game", "next_game.json", home_like_scene("更多游戏")),
-               ("Menu", "menu.json", home_like_scene("玩具猎人"))]
+               ("Menu", "menu.json", menu_scene())]
     indexed += [(str(n), "level%d.json" % n, level_scene(n)) for n in range(1, LEVEL_COUNT + 1)]
     named = [("Policy", "policy.json", policy_scene()),
              ("Home", "home.json", home_like_scene("首页")),
              ("Loading 1", "loading1.json", loading_scene())]
+    # Scenes written by their own tools (the rewards UI, the game modes), listed here by name.
+    extra = [("rewards", "rewards.json")] + MODE_SCENES
     for _, file, data in indexed + named:
         write("scenes/" + file, data)
-    write("templates/bullet.json", obj("Bullet"))
+    write("templates/bullet.json", obj("Bullet", [{"type": "MeshVisual", "mesh": "sphere", "color": "#FFD27A",
+                                                   "emission": 1}, {"type": "bulletgo", "speed": 30}],
+                                       scale=[0.2, 0.2, 0.2]))
     write("build.json", {
         "scenes": [{"name": n, "file": "scenes/" + f} for n, f, _ in indexed],
-        "named": [{"name": n, "file": "scenes/" + f} for n, f, _ in named],
+        "named": [{"name": n, "file": "scenes/" + f} for n, f, _ in named] +
+                 [{"name": n, "file": "scenes/" + f} for n, f in extra],
     })
 
 

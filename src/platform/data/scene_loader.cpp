@@ -254,7 +254,7 @@ class SceneBuilder final : public LoadContext {
     Component& c = engine_.AddComponent(o, *info);
     void* self = info->self(&c);
     for (const auto& [key, v] : def.AsObject()) {
-      if (key == "type") continue;
+      if (key == "type") continue;  // so no component may declare a field of that name
       where_ = path + ": " + typeName + ": " + key;
       if (key == "enabled") {
         if (!v.IsBool()) return Fail(where_, "expected boolean"), false;

@@ -17,7 +17,7 @@ void MeshVisual::Describe(TypeBuilder<MeshVisual>& t) {
 }
 
 void Light::Describe(TypeBuilder<Light>& t) {
-  t.field(&Light::type, "type");
+  t.field(&Light::kind, "kind");
   t.field(&Light::color, "color");
   t.field(&Light::intensity, "intensity");
   t.field(&Light::range, "range");

@@ -23,7 +23,7 @@ class MeshVisual : public Component {
 // A light at the object's position; a spot points along the object's forward axis.
 class Light : public Component {
  public:
-  int type = 0;  // 0 point, 1 spot
+  int kind = 0;  // 0 point, 1 spot
   Color color{1, 1, 1, 1};
   float intensity = 1;
   float range = 10;

@@ -533,7 +533,7 @@ struct Window::Impl {
       if (!l->enabled() || count == 8) continue;
       Vec3 p = l->object().position(), d = l->object().forward();
       pos.insert(pos.end(), {p.x, p.y, p.z, std::max(l->range, 0.01f)});
-      float cut = l->type == 1 ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
+      float cut = l->kind == 1 ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
       col.insert(col.end(), {l->color.r * l->intensity, l->color.g * l->intensity,
                              l->color.b * l->intensity, cut});
       dir.insert(dir.end(), {d.x, d.y, d.z});
