@@ -1,7 +1,6 @@
 // Every scene the game ships loads without an error and runs a second of frames, so a broken
 // reference or a misspelt field in the assets fails here rather than in front of a player.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -10,32 +9,30 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "run_toyhunt.h"
 
 namespace {
 
 TEST(GameScenes, EverySceneLoadsAndRuns) {
   plat::BuildList build;
   std::string error;
-  ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error)) << error;
+  ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error))
+      << error;
   auto dir = std::filesystem::temp_directory_path() / "toyhunt-game-scenes";
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::string script = (dir / "all.txt").string();
   {
     std::ofstream out(script);
-    for (const auto& e : build.indexed) out << "load #" << e.buildIndex << "\nframes 60\nexpect scene #" << e.buildIndex << "\n";
-    for (const auto& e : build.named) out << "load \"" << e.name << "\"\nframes 60\nexpect scene \"" << e.name << "\"\n";
+    for (const auto& e : build.indexed)
+      out << "load #" << e.buildIndex << "\nframes 60\nexpect scene #" << e.buildIndex << "\n";
+    for (const auto& e : build.named)
+      out << "load \"" << e.name << "\"\nframes 60\nexpect scene \"" << e.name << "\"\n";
   }
-  std::string cmd = std::string(TOYHUNT_BINARY) + " --headless --seed 1 --data-dir " + (dir / "data").string() +
-                    " --script " + script + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  auto r = testing_support::RunToyhunt("--headless --seed 1 --data-dir " + (dir / "data").string() +
+                                       " --script " + script);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  const std::string& out = r.output;
   EXPECT_EQ(out.find("error:"), std::string::npos) << out;
 }
 

@@ -1,7 +1,6 @@
 // Broken scene files: the driver exits with 2 and one error line names the file, the object path,
 // the component and the field. Runs the real executable so a crash would show as a signal.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -9,24 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "run_toyhunt.h"
+
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using testing_support::RunResult;
 
 RunResult RunDriver(const std::string& args) {
-  std::string cmd =
-      std::string(TOYHUNT_BINARY) + " --headless " + args + " --script - </dev/null 2>&1";
-  RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
-  int status = pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return r;
+  return testing_support::RunToyhunt("--headless " + args + " --script - </dev/null");
 }
 
 std::filesystem::path TempDir(const std::string& name) {
@@ -81,17 +70,11 @@ TEST(BrokenSceneLater, ALoadRequestedDuringPlayStopsTheDriverWithTwo) {
   auto dir = TempDir("later");
   std::string script = (dir / "s.txt").string();
   std::ofstream(script) << "frames 1\nload broken\nframes 1\nexpect scene first\n";
-  std::string cmd = std::string(TOYHUNT_BINARY) + " --headless --data-dir " +
-                    (dir / "data").string() + " --build " + TOYHUNT_FIXTURE_DIR +
-                    "/engine/build.json --script " + script + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_TRUE(p);
-  std::string out;
-  std::array<char, 512> buf{};
-  while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-  int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 2) << out;
+  RunResult r =
+      testing_support::RunToyhunt("--headless --data-dir " + (dir / "data").string() + " --build " +
+                                  TOYHUNT_FIXTURE_DIR + "/engine/build.json --script " + script);
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  const std::string& out = r.output;
   EXPECT_NE(out.find("broken.json: /Canvas/Panel: Probe: label: expected string"),
             std::string::npos)
       << out;

@@ -20,6 +20,23 @@ namespace {
 Engine* gCurrent = nullptr;
 constexpr double kWaitEpsilon = 1e-6;  // sums of float frame times land a hair under the target
 
+// A free slot (reused first) or a new one at the end.
+template <class Slots>
+uint32_t TakeSlot(Slots& slots, std::vector<uint32_t>& freeList) {
+  if (!freeList.empty()) {
+    uint32_t index = freeList.back();
+    freeList.pop_back();
+    return index;
+  }
+  slots.emplace_back();
+  return static_cast<uint32_t>(slots.size() - 1);
+}
+
+// Generations skip 0, which means "none".
+uint32_t NextGeneration(uint32_t g) {
+  return g + 1 == 0 ? 1 : g + 1;
+}
+
 }  // namespace
 
 namespace {
@@ -105,14 +122,7 @@ Component* Engine::Resolve(ComponentId id) const {
 
 SceneObject& Engine::NewObject(std::string name, SceneObject* parent, int sceneHandle,
                                bool active) {
-  uint32_t index;
-  if (!freeObjects_.empty()) {
-    index = freeObjects_.back();
-    freeObjects_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(objects_.size());
-    objects_.emplace_back();
-  }
+  uint32_t index = TakeSlot(objects_, freeObjects_);
   ObjectSlot& slot = objects_[index];
   slot.object.reset(new SceneObject());
   SceneObject& o = *slot.object;
@@ -140,14 +150,7 @@ SceneObject& Engine::CreateObject(std::string name, SceneObject* parent) {
 Component& Engine::AddComponent(SceneObject& object, const TypeInfo& type) {
   assert(type.create && "not a component type");
   std::unique_ptr<Component> c = type.create();
-  uint32_t index;
-  if (!freeComponents_.empty()) {
-    index = freeComponents_.back();
-    freeComponents_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(components_.size());
-    components_.emplace_back();
-  }
+  uint32_t index = TakeSlot(components_, freeComponents_);
   ComponentSlot& slot = components_[index];
   slot.component = c.get();
   c->id_ = ComponentId{index, slot.generation};
@@ -296,31 +299,27 @@ SceneObject* Engine::FindTagged(std::string_view tag) {
 }
 
 SceneObject* Engine::FindByPath(std::string_view path) const {
-  if (path.size() < 2 || path[0] != '/') return nullptr;
-  path.remove_prefix(1);
-  size_t slash = path.find('/');
-  std::string_view first = path.substr(0, slash);
-  SceneObject* o = nullptr;
-  for (SceneObject* r : Roots())
-    if (r->name() == first) {
-      o = r;
-      break;
-    }
-  while (o && slash != std::string_view::npos) {
-    path.remove_prefix(slash + 1);
-    slash = path.find('/');
-    o = o->FindChild(path.substr(0, slash));
-  }
-  return o;
+  return FollowPath(path, [this](std::string_view first) -> SceneObject* {
+    for (SceneObject* r : Roots())
+      if (r->name() == first) return r;
+    return nullptr;
+  });
 }
 
 void Engine::ReleaseObjectSlot(SceneObject& object) {
   for (EngineSystem* s : systemOrder_) s->OnObjectRemoved(object);
   ObjectId id = object.id_;
   ObjectSlot& slot = objects_[id.index];
-  slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
+  slot.generation = NextGeneration(slot.generation);
   std::unique_ptr<SceneObject> dead = std::move(slot.object);
   freeObjects_.push_back(id.index);
+}
+
+void Engine::ReleaseComponentSlot(const Component& c) {
+  ComponentSlot& slot = components_[c.id_.index];
+  slot.generation = NextGeneration(slot.generation);
+  slot.component = nullptr;
+  freeComponents_.push_back(c.id_.index);
 }
 
 void Engine::RemoveComponentNow(Component& c) {
@@ -328,10 +327,7 @@ void Engine::RemoveComponentNow(Component& c) {
   StopRoutines(c);
   CancelInvokes(c, std::nullopt);
   if (c.created_) c.OnDestroyed();
-  ComponentSlot& slot = components_[c.id_.index];
-  slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
-  slot.component = nullptr;
-  freeComponents_.push_back(c.id_.index);
+  ReleaseComponentSlot(c);
   SceneObject& o = *c.object_;
   auto it = std::find_if(o.components_.begin(), o.components_.end(),
                          [&](auto& p) { return p.get() == &c; });
@@ -365,10 +361,7 @@ void Engine::Discard(SceneObject& object) {
   for (auto& c : object.components_) {
     StopRoutines(*c);
     CancelInvokes(*c, std::nullopt);
-    ComponentSlot& slot = components_[c->id_.index];
-    slot.generation = slot.generation + 1 == 0 ? 1 : slot.generation + 1;
-    slot.component = nullptr;
-    freeComponents_.push_back(c->id_.index);
+    ReleaseComponentSlot(*c);
   }
   object.components_.clear();
   if (SceneObject* parent = Resolve(object.parent_)) {

@@ -215,6 +215,7 @@ class Engine {
   void Sleep(Component& c);
   bool PerformLoad(const SceneEntry& entry);
   void ReleaseObjectSlot(SceneObject& object);
+  void ReleaseComponentSlot(const Component& component);
 
   friend class SceneObject;
 

@@ -203,4 +203,18 @@ Component& SceneObject::AddByTypeName(std::string_view typeName) {
   return engine().AddComponent(*this, *info);
 }
 
+SceneObject* FollowPath(std::string_view path,
+                        const std::function<SceneObject*(std::string_view)>& pickRoot) {
+  if (path.size() < 2 || path[0] != '/') return nullptr;
+  path.remove_prefix(1);
+  size_t slash = path.find('/');
+  SceneObject* o = pickRoot(path.substr(0, slash));
+  while (o && slash != std::string_view::npos) {
+    path.remove_prefix(slash + 1);
+    slash = path.find('/');
+    o = o->FindChild(path.substr(0, slash));
+  }
+  return o;
+}
+
 }  // namespace plat

@@ -2,6 +2,7 @@
 // The engine owns every object; code holds ObjectRef handles across frames, never raw pointers.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -107,5 +108,10 @@ class SceneObject {
   Vec3 localScale_{1, 1, 1};
   std::vector<std::unique_ptr<Component>> components_;
 };
+
+// "/A/B/C": the first name picks a root (pickRoot), the rest are children by name; nullptr when
+// any step is missing.
+SceneObject* FollowPath(std::string_view path,
+                        const std::function<SceneObject*(std::string_view)>& pickRoot);
 
 }  // namespace plat

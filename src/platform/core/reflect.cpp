@@ -34,8 +34,8 @@ const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
   // Scene data keeps these two keys for itself.
   for (const auto& f : info->fields)
     if (f.name == "type" || f.name == "enabled") {
-      std::fprintf(stderr, "%s declares a field named \"%s\", which scene data reserves\n", info->name.c_str(),
-                   f.name.c_str());
+      std::fprintf(stderr, "%s declares a field named \"%s\", which scene data reserves\n",
+                   info->name.c_str(), f.name.c_str());
       std::abort();
     }
   // Registering again (a second engine in one test process) keeps the first declaration.

@@ -82,26 +82,14 @@ class SceneBuilder final : public LoadContext {
   }
 
   SceneObject* ResolvePath(std::string_view path) override {
-    if (path.empty() || path[0] != '/') return nullptr;
-    path.remove_prefix(1);
-    size_t slash = path.find('/');
-    std::string_view first = path.substr(0, slash);
-    SceneObject* o = nullptr;
-    // Inside a placed template, its own root name means that copy.
-    for (const Scope* sc = currentScope_.get(); sc && !o; sc = sc->outer.get())
-      if (sc->object && sc->rootName == first) o = engine_.Resolve(sc->object->id());
-    if (!o)
+    return FollowPath(path, [this](std::string_view first) -> SceneObject* {
+      // Inside a placed template, its own root name means that copy.
+      for (const Scope* sc = currentScope_.get(); sc; sc = sc->outer.get())
+        if (sc->object && sc->rootName == first) return engine_.Resolve(sc->object->id());
       for (SceneObject* r : roots_)
-        if (r->name() == first) {
-          o = r;
-          break;
-        }
-    while (o && slash != std::string_view::npos) {
-      path.remove_prefix(slash + 1);
-      slash = path.find('/');
-      o = o->FindChild(path.substr(0, slash));
-    }
-    return o;
+        if (r->name() == first) return r;
+      return nullptr;
+    });
   }
 
   bool ResolveTemplate(std::string_view name, TemplateRef& out, std::string& error) override {
@@ -145,10 +133,12 @@ class SceneBuilder final : public LoadContext {
     const Value* nameV = def.Find("template");
     std::string where = parentPath.empty() ? "objects" : parentPath;
     if (!nameV->IsString()) return Fail(where, "template: expected a template name"), nullptr;
-    if (++placeDepth_ > 16) return Fail(where, "templates placed inside each other too deeply"), nullptr;
+    if (++placeDepth_ > 16)
+      return Fail(where, "templates placed inside each other too deeply"), nullptr;
     TemplateRef tpl;
     std::string err;
-    if (!ResolveTemplate(nameV->AsString(), tpl, err)) return Fail(where, "template: " + err), nullptr;
+    if (!ResolveTemplate(nameV->AsString(), tpl, err))
+      return Fail(where, "template: " + err), nullptr;
     const Value& base = tpl.data->definition;
     const Value* baseName = base.Find("name");
     if (!base.IsObject() || !baseName || !baseName->IsString())
@@ -157,7 +147,9 @@ class SceneBuilder final : public LoadContext {
     for (const auto& [key, v] : def.AsObject()) {
       if (key == "template") continue;
       if (key == "components" || key == "children")
-        return Fail(where, "a placed template takes only name, tag, layer, active, position, rotation, scale"),
+        return Fail(where,
+                    "a placed template takes only name, tag, layer, active, position, rotation, "
+                    "scale"),
                nullptr;
       merged.Set(key, v);
     }

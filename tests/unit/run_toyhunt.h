@@ -1,0 +1,29 @@
+// Runs the real executable, for tests of what a user of the command line sees (exit codes, lines).
+#pragma once
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+namespace testing_support {
+
+struct RunResult {
+  int exitCode = -1;   // 128 + signal when it was killed by one
+  std::string output;  // standard output and error together
+};
+
+inline RunResult RunToyhunt(const std::string& args) {
+  std::string cmd = std::string(TOYHUNT_BINARY) + " " + args + " 2>&1";
+  RunResult r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 512> buf{};
+  while (fgets(buf.data(), buf.size(), p)) r.output += buf.data();
+  int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return r;
+}
+
+}  // namespace testing_support
