@@ -118,6 +118,8 @@ def loading_scene():
 
 # ---- level scenes ------------------------------------------------------------------------------
 
+from toys import TOYS, TRIGGER_CENTRE, TRIGGER_SIZE  # noqa: E402  (shared with make_pictures.py)
+
 HUD = "/Canvas/HUD"
 
 
@@ -156,8 +158,22 @@ def hud():
         button("TipButton", "提示", [bind(HUD, "UiManager", "ShowTip")], pos=(560, 300)),
         button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")], pos=(560, -300)),
         minimap(),
+        objective_hud(),
         win,
         lose,
+    ])
+
+
+OBJECTIVE = HUD + "/Objective"
+
+
+def objective_hud():
+    """The toy hunt's objective: the current toy's picture, its number and name, and the count."""
+    return obj("Objective", [rect((440, 90), (0, 305)), {"type": "Image", "color": "#00000099", "catchesPointer": False}], [
+        obj("Picture", [rect((72, 72), (-170, 0)), {"type": "Image", "sprite": "pictures/" + TOYS[0][1], "catchesPointer": False}]),
+        obj("ObjectiveText", [rect((330, 40), (45, 16)), {"type": "Text", "text": "", "fontSize": 28, "alignment": 3}]),
+        obj("CountText", [rect((330, 30), (45, -22)), {"type": "Text", "text": "", "fontSize": 22, "alignment": 3,
+                                                          "color": "#E0C060"}]),
     ])
 
 
@@ -184,7 +200,76 @@ def level_geometry(number):
              3: [((-8, 1.5, -8), (1, 3, 24)), ((8, 1.5, 8), (1, 3, 24)), ((0, 1.5, 20), (12, 3, 1))]}
     for i, (pos, size) in enumerate(inner.get(number, inner[1])):
         parts.append(solid("Wall%d" % (i + 1), pos, size, "#453C37"))
+    # Furniture standing on the floor: obstacles to walk and navigate around, kept clear of the
+    # toy slots (at least 5 units) and of the player's start.
+    for name, (x, z), (w, h, d), colour in LEVEL_PROPS.get(number, LEVEL_PROPS[1]):
+        parts.append(solid(name, (x, h / 2, z), (w, h, d), colour))
     return obj("Geometry", children=parts)
+
+
+CRATE, PILLAR, WOOD, CLOTH = "#5A4632", "#4A4A52", "#6B4E36", "#503040"
+LEVEL_PROPS = {
+    1: [("Crate1", (-14, -12), (2, 2, 2), CRATE), ("Crate2", (6, -12), (1.5, 1.5, 1.5), CRATE),
+        ("Crate3", (-2, -4), (1.2, 1.2, 1.2), CRATE), ("Pillar1", (0, 12), (1, 4, 1), PILLAR),
+        ("Pillar2", (-20, 14), (1, 4, 1), PILLAR), ("Shelf", (-27, -6), (1, 2.5, 8), WOOD),
+        ("Table", (16, 22), (3, 1, 2), WOOD), ("Sofa", (24, -12), (2, 1.2, 5), CLOTH),
+        ("Wardrobe", (-6, 27), (4, 3, 2), WOOD)],
+    2: [("Crate1", (-14, -6), (2, 2, 2), CRATE), ("Crate2", (8, -8), (2, 1.5, 2), CRATE),
+        ("Crate3", (-4, 10), (1.2, 1.2, 1.2), CRATE), ("Pillar1", (-22, -22), (1, 4, 1), PILLAR),
+        ("Pillar2", (22, 22), (1, 4, 1), PILLAR), ("Shelf", (26.5, -4), (1, 2.5, 8), WOOD),
+        ("Bed", (-24, 14), (4, 0.8, 6), CLOTH), ("Table", (8, 22), (3, 1, 2), WOOD)],
+    3: [("Crate1", (-16, -10), (2, 2, 2), CRATE), ("Crate2", (14, -8), (1.5, 1.5, 1.5), CRATE),
+        ("Crate3", (26, -26), (1.2, 1.2, 1.2), CRATE), ("Pillar1", (-2, 8), (1, 4, 1), PILLAR),
+        ("Pillar2", (20, 14), (1, 4, 1), PILLAR), ("Shelf", (-26.5, 10), (1, 2.5, 8), WOOD),
+        ("Table", (-6, -26), (3, 1, 2), WOOD), ("Wardrobe", (14, 27), (4, 3, 2), WOOD)],
+}
+
+# Toy slots (x, z) on the floor, in hunt order; they are also the creatures' roaming points, so
+# each stands on open, walkable floor at least 2 units from any wall.
+TOY_SLOTS = {
+    1: [(-6, -16), (20, -22), (22, -2), (18, 14), (4, 22), (-12, 22), (-24, 10), (-12, 0), (-24, -20), (4, 2)],
+    2: [(-6, -14), (22, -20), (24, 6), (6, 10), (-8, 20), (-24, 24), (-22, 4), (-24, -12), (8, -24), (0, 4)],
+    3: [(4, -14), (-16, -22), (-20, 0), (-20, 20), (0, 26), (20, 24), (22, 4), (18, -18), (0, 0), (0, 14)],
+}
+TOY_HUNT = "/ToyHunt"
+
+
+def toy(parts, yaw):
+    """A toy tagged "toy": its first part is its own object (with the trigger box), the others are
+    its children, all placed from the slot's floor point."""
+    mesh, colour, (x0, y0, z0), (s, _, _) = parts[0]
+
+    def visual(m, c):
+        return {"type": "MeshVisual", "mesh": m, "color": c, "emission": 0.25}
+
+    children = []
+    for i, part in enumerate(parts[1:]):
+        m, c, (x, y, z), (sx, sy, sz) = part[:4]
+        child = obj("Part%d" % (i + 1), [visual(m, c)], position=[(x - x0) / s, (y - y0) / s, (z - z0) / s],
+                    scale=[sx / s, sy / s, sz / s])
+        if len(part) > 4:
+            child["rotation"] = list(part[4])
+        children.append(child)
+    # A faint glow, so the one toy that is switched on can be found in the dark.
+    children.append(obj("Glow", [{"type": "Light", "kind": 0, "color": colour, "intensity": 0.8, "range": 4}],
+                        position=[0, (1.2 - y0) / s, 0]))
+    trigger = {"type": "BoxVolume", "triggerOnly": True,
+               "center": [(TRIGGER_CENTRE[0] - x0) / s, (TRIGGER_CENTRE[1] - y0) / s, (TRIGGER_CENTRE[2] - z0) / s],
+               "size": [v / s for v in TRIGGER_SIZE]}
+    return obj("Toy", [visual(mesh, colour), trigger], children, tag="toy", position=[x0, y0, z0],
+               rotation=[0, yaw, 0], scale=[s, s, s])
+
+
+def toy_hunt(number):
+    """The toy-hunt object: slots 0 to 9 (only slot 0 on), each holding its toy."""
+    slots = [obj("Slot%d" % k, children=[toy(parts, (37 * k) % 360)], active=(k == 0), position=[x, 0, z])
+             for k, ((_, _, parts), (x, z)) in enumerate(zip(TOYS, TOY_SLOTS.get(number, TOY_SLOTS[1])))]
+    return obj(TOY_HUNT[1:], [{"type": "lvlmanager",
+                               "sp": ["pictures/" + picture for _, picture, _ in TOYS],
+                               "tx": [name for name, _, _ in TOYS],
+                               "img": OBJECTIVE + "/Picture",
+                               "count": OBJECTIVE + "/CountText",
+                               "objerctiftxt": OBJECTIVE + "/ObjectiveText"}], slots)
 
 
 def minimap():
@@ -205,6 +290,7 @@ def level_scene(number):
         obj("Lighting", [{"type": "SceneLighting", "ambient": "#14121A", "fog": True, "fogColor": "#050408",
                           "fogDensity": 0.045}]),
         level_geometry(number),
+        toy_hunt(number),
         {"template": "templates/player.json", "position": [0, 0.05, -20]},
         {"template": "templates/ambience.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
