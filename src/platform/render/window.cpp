@@ -114,7 +114,7 @@ void main() {
 )";
 
 const char* kLitFs = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -130,26 +130,47 @@ uniform vec4 uFog;            // rgb colour, a density (0: none)
 uniform sampler2D uTex;
 uniform bool uUseTex;
 out vec4 outColor;
+// Colours are sRGB: light adds up in linear space and goes back to sRGB at the end, so the
+// flashlight's fall-off stays visible instead of dropping to black after a few metres.
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toSrgb(vec3 c) { return sqrt(c); }
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor;
   if (uUseTex) base *= texture(uTex, vUv);
+  vec3 albedo = toLinear(base.rgb);
+  if (!uUseTex && uEmission < 0.5) {
+    // Untextured surfaces get worn one-metre tiles with dark seams, so floors and walls read as
+    // surfaces in the flashlight rather than flat colour.
+    vec3 cell = floor(vWorld + n * 0.01);
+    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    vec3 f = abs(fract(vWorld) - 0.5);
+    float seam = smoothstep(0.47, 0.5, max(max(f.x * (1.0 - abs(n.x)), f.y * (1.0 - abs(n.y))),
+                                          f.z * (1.0 - abs(n.z))));
+    albedo *= (0.8 + 0.4 * h) * (1.0 - 0.5 * seam);
+  }
+  // Ambient is taken as linear already: a faint fill so rooms keep their shape in the dark.
   vec3 light = uAmbient;
   for (int i = 0; i < 8; ++i) {
     if (i >= uLightCount) break;
     vec3 toL = uLightPos[i].xyz - vWorld;
     float d = length(toL);
     vec3 l = toL / max(d, 1e-4);
-    float att = clamp(1.0 - d / uLightPos[i].w, 0.0, 1.0);
-    att *= att;
+    // Inverse-square with a smooth window that reaches zero at the range.
+    float k = d / uLightPos[i].w;
+    float window = clamp(1.0 - k * k * k * k, 0.0, 1.0);
+    float att = window * window / (1.0 + 0.09 * d * d);
     float cone = 1.0;
     if (uLightColor[i].w > -1.5) {
       float c = dot(-l, normalize(uLightDir[i]));
-      cone = smoothstep(uLightColor[i].w, uLightColor[i].w + 0.08, c);
+      float edge = uLightColor[i].w;
+      // A bright core, a soft rim and a little spill outside the cone.
+      cone = smoothstep(edge - 0.05, edge + 0.12, c) * 0.94 + 0.06 * smoothstep(edge - 0.4, edge, c);
     }
-    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att * cone;
+    float wrap = max((dot(n, l) + 0.2) / 1.2, 0.0);
+    light += uLightColor[i].rgb * wrap * att * cone;
   }
-  vec3 rgb = base.rgb * mix(light, vec3(1.0), uEmission);
+  vec3 rgb = toSrgb(albedo * mix(light, vec3(1.0), uEmission));
   if (uFog.a > 0.0) {
     float dist = length(uEye - vWorld);
     float f = exp(-pow(uFog.a * dist, 2.0));
