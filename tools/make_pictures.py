@@ -190,13 +190,8 @@ def teddy(size, eyes=(255, 40, 30, 255)):
 
 
 def splash():
-    c = night_scene(640, 360, 3, house=False)
-    t = teddy(150)
-    for y in range(t.h):
-        for x in range(t.w):
-            p = t.px[y * t.w + x]
-            c.blend(245 + x, 70 + y, p, 1.0)
-    return c
+    # The emblem is its own picture (the splash's logo) drawn over this one.
+    return night_scene(640, 360, 3, house=False)
 
 
 def menu_background():
@@ -278,7 +273,26 @@ def touch_button():
     return c
 
 
+def video_badge():
+    """A play mark for content unlocked by watching a video (tinted by the badge's colour)."""
+    c = Canvas(64, 64)
+    c.disc(32, 32, 30, (255, 255, 255, 255))
+    c.polygon([(24, 18), (24, 46), (48, 32)], (30, 20, 10, 255))
+    return c
+
+
+def flashlight_item():
+    """The double-flashlight item: a torch throwing a beam."""
+    c = rounded_box(128, 128, 16, (60, 56, 70, 255), (30, 28, 36, 255), (200, 190, 170, 255), 3)
+    c.polygon([(58, 40), (118, 14), (118, 86), (58, 60)], (255, 236, 170, 90))
+    c.rect(18, 42, 52, 58, (170, 170, 180, 255))
+    c.polygon([(52, 38), (62, 34), (62, 66), (52, 62)], (210, 210, 220, 255))
+    return c
+
+
 PICTURES = {
+    "video_badge.png": video_badge,
+    "flashlight_item.png": flashlight_item,
     "splash.png": splash,
     "logo.png": lambda: teddy(256),
     "menu_background.png": menu_background,
