@@ -290,7 +290,21 @@ def flashlight_item():
     return c
 
 
+def touch_icon(kind):
+    """A round on-screen button with its mark: an up arrow (jump) or a double chevron (sprint)."""
+    c = touch_button()
+    mark = (235, 225, 210, 230)
+    if kind == "jump":
+        c.polygon([(64, 30), (94, 64), (74, 64), (74, 96), (54, 96), (54, 64), (34, 64)], mark)
+    else:
+        for dx in (-14, 14):
+            c.polygon([(44 + dx, 36), (60 + dx, 36), (84 + dx, 64), (60 + dx, 92), (44 + dx, 92), (68 + dx, 64)], mark)
+    return c
+
+
 PICTURES = {
+    "touch_jump.png": lambda: touch_icon("jump"),
+    "touch_sprint.png": lambda: touch_icon("sprint"),
     "video_badge.png": video_badge,
     "flashlight_item.png": flashlight_item,
     "splash.png": splash,

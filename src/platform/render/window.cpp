@@ -19,6 +19,7 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/scene_render.h"
+#include "platform/ui/pointers.h"
 #include "platform/ui/widgets.h"
 
 namespace plat::render {
@@ -413,7 +414,6 @@ struct Window::Impl {
   std::unordered_map<std::string, TextTexture> texts;
   std::map<int, TTF_Font*> fonts;
   std::string fontPath;
-  ObjectRef pressed;  // the object a pointer press went down on
   ObjectRef hovered;
   bool looking = false;
   float lookX = 0, lookY = 0;
@@ -642,18 +642,14 @@ struct Window::Impl {
     }
   }
 
-  void Pointer(float x, float y, bool down) {
-    SceneObject* hit = ui::HitTest(x, y);
-    if (down) {
-      pressed = ObjectRef(hit);
-      if (hit) ui::Notify(*hit, ui::Pointer::Down);
-    } else {
-      SceneObject* was = pressed.get();
-      if (was) ui::Notify(*was, ui::Pointer::Up);
-      if (was && was == hit) ui::Notify(*hit, ui::Pointer::Click);
-      pressed = ObjectRef();
-    }
+  // The mouse is pointer 0; fingers follow from 1 (SDL's finger ids are not small numbers).
+  int FingerPointer(SDL_FingerID finger) {
+    for (size_t i = 0; i < fingers.size(); ++i)
+      if (fingers[i] == finger) return static_cast<int>(i) + 1;
+    fingers.push_back(finger);
+    return static_cast<int>(fingers.size());
   }
+  std::vector<SDL_FingerID> fingers;
 
   void Hover(float x, float y) {
     SceneObject* hit = ui::HitTest(x, y);
@@ -670,6 +666,9 @@ Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(int width, int height, const std::string& title,
                                      std::string& error) {
+  // Fingers arrive as finger events only, so a touch is not also a mouse click (and back).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
@@ -752,15 +751,37 @@ bool Window::Pump() {
       case SDL_MOUSEBUTTONUP: {
         in.scheme = "KeyboardMouse";
         float y = static_cast<float>(screen::Height() - ev.button.y);
-        if (ev.button.button == SDL_BUTTON_LEFT)
-          s.Pointer(static_cast<float>(ev.button.x), y, ev.type == SDL_MOUSEBUTTONDOWN);
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          Vec2 at{static_cast<float>(ev.button.x), y};
+          if (ev.type == SDL_MOUSEBUTTONDOWN)
+            ui::PointerDown(0, at);
+          else
+            ui::PointerUp(0, at);
+        }
         if (ev.button.button == SDL_BUTTON_RIGHT) {
           s.looking = ev.type == SDL_MOUSEBUTTONDOWN;
           SDL_SetRelativeMouseMode(s.looking ? SDL_TRUE : SDL_FALSE);
         }
         break;
       }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Finger positions are 0..1 across the window, y down.
+        Vec2 at{ev.tfinger.x * static_cast<float>(screen::Width()),
+                (1 - ev.tfinger.y) * static_cast<float>(screen::Height())};
+        int id = s.FingerPointer(ev.tfinger.fingerId);
+        if (ev.type == SDL_FINGERDOWN) ui::PointerDown(id, at);
+        if (ev.type == SDL_FINGERMOTION) ui::PointerMove(id, at);
+        if (ev.type == SDL_FINGERUP) {
+          ui::PointerUp(id, at);
+          std::erase(s.fingers, ev.tfinger.fingerId);
+        }
+        break;
+      }
       case SDL_MOUSEMOTION:
+        ui::PointerMove(0, {static_cast<float>(ev.motion.x),
+                            static_cast<float>(screen::Height() - ev.motion.y)});
         if (s.looking) {
           // Degrees of turn per pixel of mouse travel.
           lookX += static_cast<float>(ev.motion.xrel) * 0.15f;
