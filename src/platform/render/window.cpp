@@ -416,6 +416,7 @@ struct Window::Impl {
   std::string fontPath;
   ObjectRef hovered;
   bool looking = false;
+  input::State bound;  // what the desktop bindings last wrote
   float lookX = 0, lookY = 0;
 
   ~Impl() {
@@ -828,12 +829,21 @@ bool Window::Pump() {
     jump = jump || SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_A);
     sprint = sprint || SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_LEFTSTICK);
   }
-  // On-screen controls may also write the state; the desktop bindings only add to it.
-  in.move = move;
-  in.look = {lookX, lookY};
-  in.jump = jump;
-  in.sprint = sprint;
-  in.analogMovement = analog;
+  // The bindings write only what changed since they last wrote, so state the automation driver
+  // or the on-screen controls set is kept while no key, button or stick moves.
+  Vec2 lookNow{lookX, lookY};
+  if (!(move == s.bound.move) || analog != s.bound.analogMovement) {
+    in.move = move;
+    in.analogMovement = analog;
+  }
+  if (!(lookNow == Vec2{}) || !(s.bound.look == Vec2{})) in.look = lookNow;
+  if (jump != s.bound.jump) in.jump = jump;
+  if (sprint != s.bound.sprint) in.sprint = sprint;
+  s.bound.move = move;
+  s.bound.look = lookNow;
+  s.bound.jump = jump;
+  s.bound.sprint = sprint;
+  s.bound.analogMovement = analog;
   return open;
 }
 
