@@ -363,6 +363,7 @@ bool KeyFromScancode(SDL_Scancode sc, input::Key& out) {
       out = input::Key::Enter;
       return true;
     case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:  // Android's back key
       out = input::Key::Escape;
       return true;
     case SDL_SCANCODE_TAB:
