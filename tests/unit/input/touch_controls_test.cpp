@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -17,6 +18,7 @@ namespace {
 class TouchControls : public ::testing::Test {
  protected:
   void SetUp() override {
+    plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
     plat::screen::SetSize(1280, 720);
     plat::input::Reset();
     plat::ui::ReleaseAllPointers();
