@@ -10,14 +10,17 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/obj_model.h"
 #include "platform/render/scene_render.h"
 #include "platform/ui/pointers.h"
 #include "platform/ui/widgets.h"
@@ -436,7 +439,22 @@ struct Window::Impl {
     if (it != meshes.end()) return it->second;
     std::vector<Vertex> v;
     std::vector<uint32_t> idx;
-    BuildMesh(kind, v, idx);
+    if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".obj") == 0) {
+      // A model file under the asset folder; a bad one is reported once and drawn as a cube.
+      Model model;
+      std::string error;
+      std::ifstream file(AssetRoot() + "/" + kind);
+      if (!file) {
+        log::EngineError("model " + kind + ": cannot read the file; drawn as a cube");
+      } else if (!ReadObj(file, model, error)) {
+        log::EngineError("model " + kind + ": " + error + "; drawn as a cube");
+      } else {
+        for (const ModelVertex& m : model.vertices)
+          v.push_back({m.px, m.py, m.pz, m.nx, m.ny, m.nz, m.u, m.v});
+        idx = std::move(model.indices);
+      }
+    }
+    if (idx.empty()) BuildMesh(kind, v, idx);
     return meshes[kind] = Upload(v, idx);
   }
 
@@ -531,7 +549,7 @@ struct Window::Impl {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
-    float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float aspect = cam->aspect();
     Mat4 proj = cam->orthographic
                     ? Ortho(cam->orthoSize * aspect, cam->orthoSize, cam->nearPlane, cam->farPlane)
                     : Perspective(cam->fovDegrees, aspect, cam->nearPlane, cam->farPlane);
