@@ -200,7 +200,7 @@ def menu_background():
 
 def privacy_panel():
     c = rounded_box(480, 320, 18, (34, 30, 40, 240), (20, 16, 24, 240), (150, 120, 80, 255), 3)
-    for y in range(60, 300, 22):  # faint ruled lines
+    for y in range(100, 300, 22):  # faint ruled lines below the heading
         c.rect(40, y, 440, y + 1, (90, 80, 70, 90))
     return c
 

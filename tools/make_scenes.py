@@ -85,10 +85,11 @@ def heading(name, value, pos, size=64, colour="#F2D9A0", extent=(900, 90)):
 def start_scene():
     splash = obj("Splash", [rect((1280, 720)), {"type": "Image", "sprite": "pictures/splash.png"},
                             {"type": "Splansh2024"}], [
-        image("Logo", "pictures/logo.png", pos=(0, 60), size=(260, 260)),            # child 0
+        # child 0; the title belongs to it so the privacy panel draws over both.
+        image("Logo", "pictures/logo.png", pos=(0, 60), size=(260, 260),
+              children=[heading("Title", "玩具猎人", (0, -210))]),
         image("PrivacyPanel", "pictures/privacy_panel.png", size=(600, 400), active=False,  # child 1
               children=[heading("Notice", "隐私政策", (0, 130), size=36, extent=(560, 60))]),
-        heading("Title", "玩具猎人", (0, -150)),
     ])
     consent = obj("Consent", [{"type": "VivoStart", "m_index": 0}])
     # The first scene that runs holds the sound manager, which then stays for the whole run.

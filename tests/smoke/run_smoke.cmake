@@ -17,7 +17,7 @@ if(NOT rc EQUAL 0)
 endif()
 # picture [scene label-path ...]
 set(checks
-    "1_splash.png Start /Canvas/Splash/Title"
+    "1_splash.png Start /Canvas/Splash/Logo/Title"
     "2_privacy_panel.png Start /Canvas/Splash/PrivacyPanel/Notice"
     "3_consent.png Policy /Canvas/Consent/Notice /Canvas/Consent/AgreeButton/Label"
     "4_menu.png Menu /Canvas/Home/Title /Canvas/Home/StartButton/Label"

@@ -7,6 +7,7 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -603,7 +604,14 @@ struct Window::Impl {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform1f(glGetUniformLocation(lit, "uEmission"), 1);
-    for (SpriteVisual* s : engine().FindAll<SpriteVisual>()) {
+    // Sprites blend over each other: lower sorting orders first, then engine order; they test
+    // depth against meshes but do not write it, so a backdrop never hides the sprites in front.
+    std::vector<SpriteVisual*> sprites = engine().FindAll<SpriteVisual>();
+    std::stable_sort(sprites.begin(), sprites.end(), [](SpriteVisual* a, SpriteVisual* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+    glDepthMask(GL_FALSE);
+    for (SpriteVisual* s : sprites) {
       if (!s->enabled() || !s->sprite) continue;
       SceneObject& o = s->object();
       Vec2 size = s->SpriteSize();
@@ -624,6 +632,7 @@ struct Window::Impl {
       glBindVertexArray(meshes[kQuad].vao);
       glDrawElements(GL_TRIANGLES, meshes[kQuad].count, GL_UNSIGNED_INT, nullptr);
     }
+    glDepthMask(GL_TRUE);
     glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
   }
 
