@@ -36,6 +36,15 @@ void TouchStick::Sample() {
         kr->placement = {v.x * own->extent.x / 2, v.y * own->extent.y / 2};
 }
 
+void TouchStick::OnDisabled() {
+  if (!held_) return;
+  input::Current().move = {};
+  value_ = {};
+  held_ = false;
+  if (SceneObject* k = knob.get())
+    if (auto* kr = k->Get<UiRect>()) kr->placement = {};
+}
+
 void TouchStick::Describe(TypeBuilder<TouchStick>& t) {
   t.field(&TouchStick::knob, "knob");
   t.field(&TouchStick::deadZone, "deadZone");
@@ -73,6 +82,13 @@ void TouchButton::Sample() {
   if (action == "jump") in.jump = held;
   if (action == "sprint") in.sprint = held;
   held_ = held;
+}
+
+void TouchButton::OnDisabled() {
+  if (!held_) return;
+  if (action == "jump") input::Current().jump = false;
+  if (action == "sprint") input::Current().sprint = false;
+  held_ = false;
 }
 
 void TouchButton::Describe(TypeBuilder<TouchButton>& t) {

@@ -25,6 +25,8 @@ class TouchStick : public Component {
   // The move vector the stick gives now (zero when not held).
   Vec2 value() const { return value_; }
   void Sample();
+  // Hidden while held (the controls are switched off at a catch): the player stops.
+  void OnDisabled() override;
   static void Describe(TypeBuilder<TouchStick>& t);
 
  private:
@@ -48,6 +50,7 @@ class TouchButton : public Component {
 
   bool pressed() const { return held_; }
   void OnCreated() override;
+  void OnDisabled() override;
   void Sample();
   static void Describe(TypeBuilder<TouchButton>& t);
 

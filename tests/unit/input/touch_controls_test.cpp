@@ -98,6 +98,26 @@ TEST_F(TouchControls, ButtonsHoldTheirFlagAndFingersWorkTogether) {
   EXPECT_NEAR(in.move.y, 1, 1e-4);
 }
 
+TEST_F(TouchControls, HidingTheControlsWhileHeldStopsThePlayer) {
+  plat::Vec2 stick = CentreOf("/Canvas/ctrui/Stick"),
+             sprint = CentreOf("/Canvas/ctrui/SprintButton");
+  plat::ui::PointerDown(1, stick + plat::Vec2{0, 100});
+  plat::ui::PointerDown(2, sprint);
+  Frame();
+  const auto& in = plat::input::Current();
+  ASSERT_GT(in.move.y, 0.5f);
+  ASSERT_TRUE(in.sprint);
+  engine_.FindByPath("/Canvas/ctrui")->SetActiveFlag(false);
+  Frame();
+  EXPECT_NEAR(in.move.Length(), 0, 1e-6);
+  EXPECT_FALSE(in.sprint);
+  // The fingers lift later, on nothing that is shown.
+  plat::ui::PointerUp(1, stick);
+  plat::ui::PointerUp(2, sprint);
+  Frame();
+  EXPECT_NEAR(in.move.Length(), 0, 1e-6);
+}
+
 TEST_F(TouchControls, LookPadTurnsByDragDistanceAtAnyFrameRate) {
   // A pad point clear of the buttons.
   plat::Vec2 at = CentreOf("/Canvas/ctrui/LookPad") + plat::Vec2{0, 200};
