@@ -58,7 +58,9 @@ def button(name, label, bindings, pos=(0, 0)):
 
 
 def canvas(children):
-    return obj("Canvas", [rect((1280, 720)), {"type": "MainCanvas"}], children)
+    # UiCanvas: the layout is in 1280 x 720 reference pixels, scaled to the screen's height.
+    return obj("Canvas", [rect((1280, 720)), {"type": "UiCanvas", "referenceSize": [1280, 720]}, {"type": "MainCanvas"}],
+               children)
 
 
 def scene(objects):
