@@ -1,26 +1,87 @@
 #!/usr/bin/env python3
-"""Writes the small placeholder pictures of assets/pictures/ (solid-colour PNGs, stdlib only) and
-the toy hunt's objective pictures (each toy seen from the front, on a transparent background)."""
+"""Draws the pictures of assets/pictures/ (stdlib only): the splash, the privacy panel, the menu
+backdrop, buttons and panels, the end-panel pictures and badges, the on-screen controls, and the
+toy hunt's objective pictures (each toy seen from the front, on a transparent background).
+
+Everything is drawn from code so the art can be changed and regenerated; the look is a dark
+night-time nursery: deep blue-black, a pale moon, candle-yellow and dried-blood red accents.
+"""
+import math
 import os
+import random
 import struct
 import sys
 import zlib
 
 from toys import TOYS
 
-# name: (width, height, (r, g, b, a))
-PICTURES = {
-    "splash.png": (64, 36, (20, 20, 30, 255)),
-    "privacy_panel.png": (48, 32, (240, 240, 240, 255)),
-    "button.png": (32, 12, (200, 160, 40, 255)),
-    "panel.png": (48, 32, (0, 0, 0, 192)),
-    "win_1.png": (32, 32, (60, 180, 75, 255)),
-    "win_2.png": (32, 32, (255, 225, 25, 255)),
-    "lose_1.png": (32, 32, (230, 25, 75, 255)),
-    "lose_2.png": (32, 32, (145, 30, 180, 255)),
-    "badge_1.png": (16, 16, (0, 130, 200, 255)),
-    "badge_2.png": (16, 16, (245, 130, 48, 255)),
-}
+# ---- a tiny RGBA canvas ------------------------------------------------------------------------
+
+class Canvas:
+    def __init__(self, w, h, colour=(0, 0, 0, 0)):
+        self.w, self.h = w, h
+        self.px = [list(colour) for _ in range(w * h)]
+
+    def blend(self, x, y, rgba, cover=1.0):
+        if not (0 <= x < self.w and 0 <= y < self.h) or cover <= 0:
+            return
+        p = self.px[y * self.w + x]
+        a = rgba[3] / 255.0 * min(cover, 1.0)
+        out_a = a + p[3] / 255.0 * (1 - a)
+        if out_a <= 0:
+            return
+        for i in range(3):
+            p[i] = (rgba[i] * a + p[i] * p[3] / 255.0 * (1 - a)) / out_a
+        p[3] = out_a * 255
+
+    def fill(self, fn):
+        """fn(u, v) -> rgba or None, with u, v in 0..1 (v down)."""
+        for y in range(self.h):
+            for x in range(self.w):
+                c = fn((x + 0.5) / self.w, (y + 0.5) / self.h)
+                if c:
+                    self.blend(x, y, c)
+
+    def disc(self, cx, cy, r, rgba, soft=1.0):
+        for y in range(int(cy - r - soft - 1), int(cy + r + soft + 2)):
+            for x in range(int(cx - r - soft - 1), int(cx + r + soft + 2)):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy)
+                self.blend(x, y, rgba, (r + soft - d) / (2 * soft) if soft > 0 else float(d <= r))
+
+    def glow(self, cx, cy, r, rgba):
+        for y in range(int(cy - r), int(cy + r) + 1):
+            for x in range(int(cx - r), int(cx + r) + 1):
+                d = math.hypot(x + 0.5 - cx, y + 0.5 - cy) / r
+                if d < 1:
+                    self.blend(x, y, rgba, (1 - d) ** 2)
+
+    def polygon(self, pts, rgba):
+        ys = [p[1] for p in pts]
+        for y in range(max(0, int(min(ys))), min(self.h, int(max(ys)) + 1)):
+            sy = y + 0.5
+            xs = []
+            for (x0, y0), (x1, y1) in zip(pts, pts[1:] + pts[:1]):
+                if (y0 <= sy < y1) or (y1 <= sy < y0):
+                    xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
+            xs.sort()
+            for a, b in zip(xs[::2], xs[1::2]):
+                for x in range(max(0, int(a + 0.5)), min(self.w, int(b + 0.5))):
+                    self.blend(x, y, rgba)
+
+    def rect(self, x0, y0, x1, y1, rgba):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.blend(x, y, rgba)
+
+    def png(self):
+        raw = bytearray()
+        for y in range(self.h):
+            raw.append(0)
+            for p in self.px[y * self.w:(y + 1) * self.w]:
+                raw.extend(max(0, min(255, int(round(c)))) for c in p)
+        header = struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)  # 8-bit RGBA
+        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
+                chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
 
 
 def chunk(kind, data):
@@ -28,16 +89,252 @@ def chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
+def mix(a, b, t):
+    t = max(0.0, min(1.0, t))
+    return tuple(a[i] + (b[i] - a[i]) * t for i in range(len(a)))
+
+
+NIGHT_TOP = (8, 10, 24, 255)
+NIGHT_LOW = (26, 18, 34, 255)
+MOON = (226, 222, 200, 255)
+CANDLE = (255, 196, 90, 255)
+BLOOD = (120, 18, 22, 255)
+
+
+def rounded_box(w, h, radius, fill_top, fill_low, border, border_w):
+    """A rounded plate with a vertical gradient and a border, antialiased at the edge."""
+    c = Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            # Distance to the rounded rectangle's edge (negative inside).
+            qx = max(abs(x + 0.5 - w / 2) - (w / 2 - radius), 0)
+            qy = max(abs(y + 0.5 - h / 2) - (h / 2 - radius), 0)
+            d = math.hypot(qx, qy) - radius
+            if d > 1:
+                continue
+            col = mix(fill_top, fill_low, y / h)
+            if d > -border_w:
+                col = border
+            c.blend(x, y, col, min(1.0, 1 - d))
+    return c
+
+
+def vignette(c, strength):
+    for y in range(c.h):
+        for x in range(c.w):
+            d = math.hypot((x / c.w - 0.5) * 1.6, (y / c.h - 0.5) * 1.9)
+            c.blend(x, y, (0, 0, 0, 255), max(0.0, d - 0.35) * strength)
+
+
+def night_scene(w, h, seed, house=True):
+    rnd = random.Random(seed)
+    c = Canvas(w, h, (0, 0, 0, 255))
+    c.fill(lambda u, v: mix(NIGHT_TOP, NIGHT_LOW, v ** 1.5))
+    for _ in range(w * h // 900):  # stars
+        c.blend(rnd.randrange(w), rnd.randrange(int(h * 0.6)), (200, 200, 230, 255), rnd.random() * 0.6)
+    mx, my, mr = w * 0.76, h * 0.22, h * 0.09
+    c.glow(mx, my, mr * 4, (120, 120, 150, 90))
+    c.disc(mx, my, mr, MOON)
+    c.disc(mx - mr * 0.35, my - mr * 0.2, mr * 0.22, (196, 192, 172, 255))
+    c.disc(mx + mr * 0.3, my + mr * 0.35, mr * 0.15, (200, 196, 176, 255))
+    # Hills and dead trees.
+    hill = [(0, h)] + [(x, h * 0.78 - math.sin(x / w * 5 + seed) * h * 0.04) for x in range(0, w + 1, 8)] + [(w, h)]
+    c.polygon(hill, (6, 5, 10, 255))
+    for _ in range(7):
+        tx, base = rnd.uniform(0, w), h * 0.8
+        th = rnd.uniform(0.25, 0.45) * h
+        c.polygon([(tx - 3, base), (tx + 3, base), (tx + 1, base - th), (tx - 1, base - th)], (4, 3, 8, 255))
+        for k in range(5):
+            by = base - th * rnd.uniform(0.4, 0.95)
+            dx = rnd.choice((-1, 1)) * rnd.uniform(12, 40)
+            c.polygon([(tx, by), (tx, by - 3), (tx + dx, by - 3 - abs(dx) * 0.6), (tx + dx, by - abs(dx) * 0.6)],
+                      (4, 3, 8, 255))
+    if house:
+        hx, hy, hw, hh = w * 0.3, h * 0.82, w * 0.22, h * 0.3
+        c.polygon([(hx, hy), (hx + hw, hy), (hx + hw, hy - hh), (hx + hw / 2, hy - hh * 1.55), (hx, hy - hh)],
+                  (3, 2, 6, 255))
+        for wx, wy in ((0.22, 0.45), (0.62, 0.45)):
+            x0, y0 = int(hx + hw * wx), int(hy - hh * (1 - wy) - hh * 0.2)
+            c.glow(x0 + 9, y0 + 11, 40, (255, 170, 60, 70))
+            c.rect(x0, y0, x0 + 18, y0 + 22, (200, 130, 50, 255))
+            c.rect(x0 + 8, y0, x0 + 10, y0 + 22, (3, 2, 6, 255))
+    # Ground mist.
+    for y in range(int(h * 0.7), h):
+        for x in range(w):
+            t = (y - h * 0.7) / (h * 0.3)
+            c.blend(x, y, (70, 66, 90, 255), 0.25 * t * (0.7 + 0.3 * math.sin(x / 23.0 + y / 11.0)))
+    vignette(c, 1.1)
+    return c
+
+
+def teddy(size, eyes=(255, 40, 30, 255)):
+    """The game's emblem: a torn teddy bear head with glowing eyes."""
+    c = Canvas(size, size)
+    s = size / 256.0
+    fur = (74, 52, 40, 255)
+    dark = (40, 26, 20, 255)
+    c.disc(70 * s, 70 * s, 40 * s, fur)
+    c.disc(186 * s, 70 * s, 40 * s, fur)
+    c.disc(70 * s, 70 * s, 20 * s, dark)
+    c.disc(186 * s, 70 * s, 20 * s, dark)
+    c.disc(128 * s, 140 * s, 92 * s, fur)
+    c.disc(128 * s, 180 * s, 40 * s, (120, 96, 78, 255))
+    c.disc(128 * s, 165 * s, 12 * s, (20, 12, 10, 255))
+    for ex in (92, 164):
+        c.glow(ex * s, 122 * s, 34 * s, (eyes[0], eyes[1], eyes[2], 150))
+        c.disc(ex * s, 122 * s, 11 * s, eyes)
+    # Stitched mouth and a tear across the head.
+    for k in range(-3, 4):
+        c.rect(int((128 + k * 9) * s), int(196 * s), int((131 + k * 9) * s), int(206 * s), (20, 12, 10, 255))
+    c.rect(int(110 * s), int(199 * s), int(146 * s), int(202 * s), (20, 12, 10, 255))
+    c.polygon([(150 * s, 50 * s), (160 * s, 52 * s), (140 * s, 100 * s), (132 * s, 98 * s)], BLOOD)
+    return c
+
+
+def splash():
+    # The emblem is its own picture (the splash's logo) drawn over this one.
+    return night_scene(640, 360, 3, house=False)
+
+
+def menu_background():
+    return night_scene(640, 360, 11)
+
+
+def privacy_panel():
+    c = rounded_box(480, 320, 18, (34, 30, 40, 240), (20, 16, 24, 240), (150, 120, 80, 255), 3)
+    for y in range(100, 300, 22):  # faint ruled lines below the heading
+        c.rect(40, y, 440, y + 1, (90, 80, 70, 90))
+    return c
+
+
+def button():
+    c = rounded_box(240, 60, 10, (64, 30, 30, 255), (30, 14, 16, 255), (170, 60, 48, 255), 2)
+    c.rect(12, 6, 228, 8, (255, 255, 255, 28))  # a highlight along the top
+    return c
+
+
+def panel():
+    return rounded_box(240, 160, 14, (14, 12, 20, 225), (6, 5, 10, 235), (110, 40, 36, 255), 2)
+
+
+def picture(colour, glyph):
+    c = rounded_box(128, 128, 16, mix(colour, (0, 0, 0, 255), 0.2), mix(colour, (0, 0, 0, 255), 0.6),
+                    (230, 220, 200, 255), 3)
+    glyph(c)
+    return c
+
+
+def star(c, colour=(255, 230, 120, 255)):
+    pts = []
+    for i in range(10):
+        r = 46 if i % 2 == 0 else 19
+        a = -math.pi / 2 + i * math.pi / 5
+        pts.append((64 + r * math.cos(a), 68 + r * math.sin(a)))
+    c.polygon(pts, colour)
+
+
+def skull(c):
+    c.disc(64, 56, 34, (225, 220, 205, 255))
+    c.rect(44, 70, 84, 98, (225, 220, 205, 255))
+    c.disc(50, 58, 10, (20, 10, 12, 255))
+    c.disc(78, 58, 10, (20, 10, 12, 255))
+    c.polygon([(64, 68), (58, 80), (70, 80)], (20, 10, 12, 255))
+    for x in (52, 62, 72):
+        c.rect(x, 88, x + 4, 98, (20, 10, 12, 255))
+
+
+def badge(colour):
+    c = Canvas(64, 64)
+    c.disc(32, 32, 28, colour)
+    c.disc(32, 32, 20, mix(colour, (255, 255, 255, 255), 0.35))
+    return c
+
+
+def stick_base():
+    c = Canvas(256, 256)
+    c.disc(128, 128, 124, (255, 255, 255, 70))
+    c.disc(128, 128, 112, (20, 20, 28, 90))
+    for a in range(4):  # direction marks
+        ang = a * math.pi / 2
+        x, y = 128 + 96 * math.cos(ang), 128 + 96 * math.sin(ang)
+        c.disc(x, y, 6, (255, 255, 255, 120))
+    return c
+
+
+def stick_knob():
+    c = Canvas(128, 128)
+    c.disc(64, 64, 60, (230, 225, 215, 200))
+    c.disc(64, 64, 48, (120, 110, 100, 200))
+    return c
+
+
+def touch_button():
+    c = Canvas(128, 128)
+    c.disc(64, 64, 60, (255, 255, 255, 80))
+    c.disc(64, 64, 52, (80, 20, 22, 150))
+    return c
+
+
+def video_badge():
+    """A play mark for content unlocked by watching a video (tinted by the badge's colour)."""
+    c = Canvas(64, 64)
+    c.disc(32, 32, 30, (255, 255, 255, 255))
+    c.polygon([(24, 18), (24, 46), (48, 32)], (30, 20, 10, 255))
+    return c
+
+
+def flashlight_item():
+    """The double-flashlight item: a torch throwing a beam."""
+    c = rounded_box(128, 128, 16, (60, 56, 70, 255), (30, 28, 36, 255), (200, 190, 170, 255), 3)
+    c.polygon([(58, 40), (118, 14), (118, 86), (58, 60)], (255, 236, 170, 90))
+    c.rect(18, 42, 52, 58, (170, 170, 180, 255))
+    c.polygon([(52, 38), (62, 34), (62, 66), (52, 62)], (210, 210, 220, 255))
+    return c
+
+
+def touch_icon(kind):
+    """A round on-screen button with its mark: an up arrow (jump) or a double chevron (sprint)."""
+    c = touch_button()
+    mark = (235, 225, 210, 230)
+    if kind == "jump":
+        c.polygon([(64, 30), (94, 64), (74, 64), (74, 96), (54, 96), (54, 64), (34, 64)], mark)
+    else:
+        for dx in (-14, 14):
+            c.polygon([(44 + dx, 36), (60 + dx, 36), (84 + dx, 64), (60 + dx, 92), (44 + dx, 92), (68 + dx, 64)], mark)
+    return c
+
+
+PICTURES = {
+    "touch_jump.png": lambda: touch_icon("jump"),
+    "touch_sprint.png": lambda: touch_icon("sprint"),
+    "video_badge.png": video_badge,
+    "flashlight_item.png": flashlight_item,
+    "splash.png": splash,
+    "logo.png": lambda: teddy(256),
+    "menu_background.png": menu_background,
+    "privacy_panel.png": privacy_panel,
+    "button.png": button,
+    "panel.png": panel,
+    "win_1.png": lambda: picture((60, 140, 75, 255), star),
+    "win_2.png": lambda: picture((180, 150, 40, 255), star),
+    "lose_1.png": lambda: picture((150, 25, 40, 255), skull),
+    "lose_2.png": lambda: picture((90, 30, 120, 255), skull),
+    "badge_1.png": lambda: badge((0, 130, 200, 255)),
+    "badge_2.png": lambda: badge((245, 130, 48, 255)),
+    "stick_base.png": stick_base,
+    "stick_knob.png": stick_knob,
+    "touch_button.png": touch_button,
+}
+
+
+# ---- toy pictures for the objective HUD --------------------------------------------------------
+
 def png_rows(width, height, rows):
     """rows: height lists of width (r, g, b, a) tuples, top row first."""
     raw = b"".join(b"\x00" + b"".join(bytes(px) for px in row) for row in rows)  # filter 0 per row
     header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
-
-def png(width, height, rgba):
-    return png_rows(width, height, [[rgba] * width] * height)
 
 
 TOY_PICTURE_SIZE = 64
@@ -85,9 +382,9 @@ def main():
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "pictures")
     out = sys.argv[1] if len(sys.argv) > 1 else root
     os.makedirs(out, exist_ok=True)
-    for name, (w, h, colour) in PICTURES.items():
+    for name, draw in PICTURES.items():
         with open(os.path.join(out, name), "wb") as f:
-            f.write(png(w, h, colour))
+            f.write(draw().png())
     for _, name, parts in TOYS:
         with open(os.path.join(out, name), "wb") as f:
             f.write(toy_picture(parts))

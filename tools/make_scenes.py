@@ -58,7 +58,9 @@ def button(name, label, bindings, pos=(0, 0)):
 
 
 def canvas(children):
-    return obj("Canvas", [rect((1280, 720)), {"type": "MainCanvas"}], children)
+    # UiCanvas: the layout is in 1280 x 720 reference pixels, scaled to the screen's height.
+    return obj("Canvas", [rect((1280, 720)), {"type": "UiCanvas", "referenceSize": [1280, 720]}, {"type": "MainCanvas"}],
+               children)
 
 
 def scene(objects):
@@ -67,53 +69,72 @@ def scene(objects):
 
 # ---- start-up and menu scenes ------------------------------------------------------------------
 
+def backdrop(picture):
+    """A 2D screen's world layer: an orthographic view ten units tall and a picture filling it."""
+    view = obj("BackdropView", [{"type": "Camera", "orthographic": True, "nearPlane": 0.1, "farPlane": 50,
+                                 "clearColor": "#05050A"},
+                                {"type": "CameraViewportHandler", "UnitsSize": 10, "constraint": 1}],
+               tag="MainView", position=[0, 0, -10])
+    picture_obj = obj("Backdrop", [{"type": "SpriteVisual", "sprite": picture, "sortingOrder": -10},
+                                   {"type": "ScaleToFitScreen"}])
+    return [view, picture_obj]
+
+
+def heading(name, value, pos, size=64, colour="#F2D9A0", extent=(900, 90)):
+    return obj(name, [rect(extent, pos), {"type": "Text", "text": value, "fontSize": size, "color": colour}])
+
+
 def start_scene():
     splash = obj("Splash", [rect((1280, 720)), {"type": "Image", "sprite": "pictures/splash.png"},
                             {"type": "Splansh2024"}], [
-        image("Logo", "pictures/splash.png", size=(400, 225)),                    # child 0
+        # child 0; the title belongs to it so the privacy panel draws over both.
+        image("Logo", "pictures/logo.png", pos=(0, 60), size=(260, 260),
+              children=[heading("Title", "玩具猎人", (0, -210))]),
         image("PrivacyPanel", "pictures/privacy_panel.png", size=(600, 400), active=False,  # child 1
-              children=[text("Notice", "隐私政策")]),
+              children=[heading("Notice", "隐私政策", (0, 130), size=36, extent=(560, 60))]),
     ])
     consent = obj("Consent", [{"type": "VivoStart", "m_index": 0}])
     # The first scene that runs holds the sound manager, which then stays for the whole run.
-    return scene([{"template": "templates/sound_manager.json"}, canvas([splash, consent])])
+    return scene([{"template": "templates/sound_manager.json"}] + backdrop("pictures/menu_background.png") +
+                 [canvas([splash, consent])])
 
 
 def policy_scene():
-    consent = obj("Consent", [rect((800, 500)), {"type": "VivoStart", "m_index": 1}], [
-        text("Notice", "用户协议与隐私政策", pos=(0, 100)),
-        button("AgreeButton", "同意", [bind("/Canvas/Consent", "VivoStart", "Agree")], pos=(0, -150)),
+    consent = obj("Consent", [rect((800, 500)), {"type": "Image", "sprite": "pictures/privacy_panel.png"},
+                              {"type": "VivoStart", "m_index": 1}], [
+        heading("Notice", "用户协议与隐私政策", (0, 150), size=36, extent=(760, 60)),
+        button("AgreeButton", "同意", [bind("/Canvas/Consent", "VivoStart", "Agree")], pos=(0, -160)),
     ])
-    return scene([canvas([consent])])
+    return scene(backdrop("pictures/menu_background.png") + [canvas([consent])])
 
 
 def home_like_scene(title):
     home = obj("Home", [rect((1280, 720)), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
-        text("Title", title, pos=(0, 200)),
-        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")]),
+        heading("Title", title, (0, 200)),
+        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")], pos=(0, -200)),
     ])
-    return scene([canvas([home])])
+    return scene(backdrop("pictures/menu_background.png") + [canvas([home])])
 
 
 def menu_scene():
     home = obj("Home", [rect((1280, 720)), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
-        text("Title", "玩具猎人", pos=(0, 260)),
-        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")], pos=(0, 120)),
-        obj("RewardsLink", [rect((240, 60), (0, 40)), {"type": "Image", "sprite": "pictures/button.png"},
+        heading("Title", "玩具猎人", (0, 275), size=60),
+        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")], pos=(0, -215)),
+        obj("RewardsLink", [rect((170, 56), (-545, 315)), {"type": "Image", "sprite": "pictures/button.png"},
                             {"type": "Button", "onClick": [bind("/Canvas/Home/RewardsLink", "SceneLink", "Open")]},
-                            {"type": "SceneLink", "scene": "rewards"}], [text("Label", "福利中心", size=(240, 60))]),
+                            {"type": "SceneLink", "scene": "rewards"}], [text("Label", "福利中心", size=(170, 56))]),
     ])
     # The publisher's buttons, switches, modes and download prompt.
     services = {"template": "templates/menu_services.json", "name": "MenuServices"}
-    return scene([canvas([home, services])])
+    return scene(backdrop("pictures/menu_background.png") + [canvas([home, services])])
 
 
 def loading_scene():
     loading = obj("Loading", [rect((1280, 720)), {"type": "VivoStart", "m_index": 1}], [
-        text("Title", "Loading"),
+        heading("Title", "Loading", (0, 120)),
         button("ContinueButton", "继续", [bind("/Canvas/Loading", "VivoStart", "Agree")], pos=(0, -150)),
     ])
-    return scene([canvas([loading])])
+    return scene(backdrop("pictures/menu_background.png") + [canvas([loading])])
 
 
 # ---- level scenes ------------------------------------------------------------------------------

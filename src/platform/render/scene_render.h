@@ -10,7 +10,9 @@
 namespace plat {
 
 // A primitive ("cube", "plane", "sphere", "capsule", "cylinder") drawn lit, with the object's
-// world transform; a primitive is one unit across at scale 1 (a plane lies flat, 1 x 1).
+// world transform; a primitive is one unit across at scale 1 (a plane lies flat, 1 x 1). A name
+// ending in ".obj" is a model file under the asset folder ("models/chair.obj"), drawn at its own
+// size; one that cannot be read is reported once and drawn as a cube.
 class MeshVisual : public Component {
  public:
   std::string mesh = "cube";

@@ -7,18 +7,23 @@
 #include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/obj_model.h"
 #include "platform/render/scene_render.h"
+#include "platform/ui/pointers.h"
 #include "platform/ui/widgets.h"
 
 namespace plat::render {
@@ -114,7 +119,7 @@ void main() {
 )";
 
 const char* kLitFs = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
@@ -130,26 +135,47 @@ uniform vec4 uFog;            // rgb colour, a density (0: none)
 uniform sampler2D uTex;
 uniform bool uUseTex;
 out vec4 outColor;
+// Colours are sRGB: light adds up in linear space and goes back to sRGB at the end, so the
+// flashlight's fall-off stays visible instead of dropping to black after a few metres.
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toSrgb(vec3 c) { return sqrt(c); }
 void main() {
   vec3 n = normalize(vNormal);
   vec4 base = uColor;
   if (uUseTex) base *= texture(uTex, vUv);
+  vec3 albedo = toLinear(base.rgb);
+  if (!uUseTex && uEmission < 0.5) {
+    // Untextured surfaces get worn one-metre tiles with dark seams, so floors and walls read as
+    // surfaces in the flashlight rather than flat colour.
+    vec3 cell = floor(vWorld + n * 0.01);
+    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    vec3 f = abs(fract(vWorld) - 0.5);
+    float seam = smoothstep(0.47, 0.5, max(max(f.x * (1.0 - abs(n.x)), f.y * (1.0 - abs(n.y))),
+                                          f.z * (1.0 - abs(n.z))));
+    albedo *= (0.8 + 0.4 * h) * (1.0 - 0.5 * seam);
+  }
+  // Ambient is taken as linear already: a faint fill so rooms keep their shape in the dark.
   vec3 light = uAmbient;
   for (int i = 0; i < 8; ++i) {
     if (i >= uLightCount) break;
     vec3 toL = uLightPos[i].xyz - vWorld;
     float d = length(toL);
     vec3 l = toL / max(d, 1e-4);
-    float att = clamp(1.0 - d / uLightPos[i].w, 0.0, 1.0);
-    att *= att;
+    // Inverse-square with a smooth window that reaches zero at the range.
+    float k = d / uLightPos[i].w;
+    float window = clamp(1.0 - k * k * k * k, 0.0, 1.0);
+    float att = window * window / (1.0 + 0.09 * d * d);
     float cone = 1.0;
     if (uLightColor[i].w > -1.5) {
       float c = dot(-l, normalize(uLightDir[i]));
-      cone = smoothstep(uLightColor[i].w, uLightColor[i].w + 0.08, c);
+      float edge = uLightColor[i].w;
+      // A bright core, a soft rim and a little spill outside the cone.
+      cone = smoothstep(edge - 0.05, edge + 0.12, c) * 0.94 + 0.06 * smoothstep(edge - 0.4, edge, c);
     }
-    light += uLightColor[i].rgb * max(dot(n, l), 0.0) * att * cone;
+    float wrap = max((dot(n, l) + 0.2) / 1.2, 0.0);
+    light += uLightColor[i].rgb * wrap * att * cone;
   }
-  vec3 rgb = base.rgb * mix(light, vec3(1.0), uEmission);
+  vec3 rgb = toSrgb(albedo * mix(light, vec3(1.0), uEmission));
   if (uFog.a > 0.0) {
     float dist = length(uEye - vWorld);
     float f = exp(-pow(uFog.a * dist, 2.0));
@@ -341,6 +367,7 @@ bool KeyFromScancode(SDL_Scancode sc, input::Key& out) {
       out = input::Key::Enter;
       return true;
     case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:  // Android's back key
       out = input::Key::Escape;
       return true;
     case SDL_SCANCODE_TAB:
@@ -392,9 +419,9 @@ struct Window::Impl {
   std::unordered_map<std::string, TextTexture> texts;
   std::map<int, TTF_Font*> fonts;
   std::string fontPath;
-  ObjectRef pressed;  // the object a pointer press went down on
   ObjectRef hovered;
   bool looking = false;
+  input::State bound;  // what the desktop bindings last wrote
   float lookX = 0, lookY = 0;
 
   ~Impl() {
@@ -413,7 +440,22 @@ struct Window::Impl {
     if (it != meshes.end()) return it->second;
     std::vector<Vertex> v;
     std::vector<uint32_t> idx;
-    BuildMesh(kind, v, idx);
+    if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".obj") == 0) {
+      // A model file under the asset folder; a bad one is reported once and drawn as a cube.
+      Model model;
+      std::string error;
+      std::ifstream file(AssetRoot() + "/" + kind);
+      if (!file) {
+        log::EngineError("model " + kind + ": cannot read the file; drawn as a cube");
+      } else if (!ReadObj(file, model, error)) {
+        log::EngineError("model " + kind + ": " + error + "; drawn as a cube");
+      } else {
+        for (const ModelVertex& m : model.vertices)
+          v.push_back({m.px, m.py, m.pz, m.nx, m.ny, m.nz, m.u, m.v});
+        idx = std::move(model.indices);
+      }
+    }
+    if (idx.empty()) BuildMesh(kind, v, idx);
     return meshes[kind] = Upload(v, idx);
   }
 
@@ -508,7 +550,7 @@ struct Window::Impl {
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!cam) return;
-    float aspect = static_cast<float>(w) / static_cast<float>(h);
+    float aspect = cam->aspect();
     Mat4 proj = cam->orthographic
                     ? Ortho(cam->orthoSize * aspect, cam->orthoSize, cam->nearPlane, cam->farPlane)
                     : Perspective(cam->fovDegrees, aspect, cam->nearPlane, cam->farPlane);
@@ -562,7 +604,14 @@ struct Window::Impl {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glUniform1f(glGetUniformLocation(lit, "uEmission"), 1);
-    for (SpriteVisual* s : engine().FindAll<SpriteVisual>()) {
+    // Sprites blend over each other: lower sorting orders first, then engine order; they test
+    // depth against meshes but do not write it, so a backdrop never hides the sprites in front.
+    std::vector<SpriteVisual*> sprites = engine().FindAll<SpriteVisual>();
+    std::stable_sort(sprites.begin(), sprites.end(), [](SpriteVisual* a, SpriteVisual* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+    glDepthMask(GL_FALSE);
+    for (SpriteVisual* s : sprites) {
       if (!s->enabled() || !s->sprite) continue;
       SceneObject& o = s->object();
       Vec2 size = s->SpriteSize();
@@ -583,6 +632,7 @@ struct Window::Impl {
       glBindVertexArray(meshes[kQuad].vao);
       glDrawElements(GL_TRIANGLES, meshes[kQuad].count, GL_UNSIGNED_INT, nullptr);
     }
+    glDepthMask(GL_TRUE);
     glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
   }
 
@@ -621,18 +671,14 @@ struct Window::Impl {
     }
   }
 
-  void Pointer(float x, float y, bool down) {
-    SceneObject* hit = ui::HitTest(x, y);
-    if (down) {
-      pressed = ObjectRef(hit);
-      if (hit) ui::Notify(*hit, ui::Pointer::Down);
-    } else {
-      SceneObject* was = pressed.get();
-      if (was) ui::Notify(*was, ui::Pointer::Up);
-      if (was && was == hit) ui::Notify(*hit, ui::Pointer::Click);
-      pressed = ObjectRef();
-    }
+  // The mouse is pointer 0; fingers follow from 1 (SDL's finger ids are not small numbers).
+  int FingerPointer(SDL_FingerID finger) {
+    for (size_t i = 0; i < fingers.size(); ++i)
+      if (fingers[i] == finger) return static_cast<int>(i) + 1;
+    fingers.push_back(finger);
+    return static_cast<int>(fingers.size());
   }
+  std::vector<SDL_FingerID> fingers;
 
   void Hover(float x, float y) {
     SceneObject* hit = ui::HitTest(x, y);
@@ -649,6 +695,9 @@ Window::~Window() = default;
 
 std::unique_ptr<Window> Window::Open(int width, int height, const std::string& title,
                                      std::string& error) {
+  // Fingers arrive as finger events only, so a touch is not also a mouse click (and back).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
@@ -731,15 +780,37 @@ bool Window::Pump() {
       case SDL_MOUSEBUTTONUP: {
         in.scheme = "KeyboardMouse";
         float y = static_cast<float>(screen::Height() - ev.button.y);
-        if (ev.button.button == SDL_BUTTON_LEFT)
-          s.Pointer(static_cast<float>(ev.button.x), y, ev.type == SDL_MOUSEBUTTONDOWN);
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          Vec2 at{static_cast<float>(ev.button.x), y};
+          if (ev.type == SDL_MOUSEBUTTONDOWN)
+            ui::PointerDown(0, at);
+          else
+            ui::PointerUp(0, at);
+        }
         if (ev.button.button == SDL_BUTTON_RIGHT) {
           s.looking = ev.type == SDL_MOUSEBUTTONDOWN;
           SDL_SetRelativeMouseMode(s.looking ? SDL_TRUE : SDL_FALSE);
         }
         break;
       }
+      case SDL_FINGERDOWN:
+      case SDL_FINGERMOTION:
+      case SDL_FINGERUP: {
+        // Finger positions are 0..1 across the window, y down.
+        Vec2 at{ev.tfinger.x * static_cast<float>(screen::Width()),
+                (1 - ev.tfinger.y) * static_cast<float>(screen::Height())};
+        int id = s.FingerPointer(ev.tfinger.fingerId);
+        if (ev.type == SDL_FINGERDOWN) ui::PointerDown(id, at);
+        if (ev.type == SDL_FINGERMOTION) ui::PointerMove(id, at);
+        if (ev.type == SDL_FINGERUP) {
+          ui::PointerUp(id, at);
+          std::erase(s.fingers, ev.tfinger.fingerId);
+        }
+        break;
+      }
       case SDL_MOUSEMOTION:
+        ui::PointerMove(0, {static_cast<float>(ev.motion.x),
+                            static_cast<float>(screen::Height() - ev.motion.y)});
         if (s.looking) {
           // Degrees of turn per pixel of mouse travel.
           lookX += static_cast<float>(ev.motion.xrel) * 0.15f;
@@ -786,12 +857,21 @@ bool Window::Pump() {
     jump = jump || SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_A);
     sprint = sprint || SDL_GameControllerGetButton(s.pad, SDL_CONTROLLER_BUTTON_LEFTSTICK);
   }
-  // On-screen controls may also write the state; the desktop bindings only add to it.
-  in.move = move;
-  in.look = {lookX, lookY};
-  in.jump = jump;
-  in.sprint = sprint;
-  in.analogMovement = analog;
+  // The bindings write only what changed since they last wrote, so state the automation driver
+  // or the on-screen controls set is kept while no key, button or stick moves.
+  Vec2 lookNow{lookX, lookY};
+  if (!(move == s.bound.move) || analog != s.bound.analogMovement) {
+    in.move = move;
+    in.analogMovement = analog;
+  }
+  if (!(lookNow == Vec2{}) || !(s.bound.look == Vec2{})) in.look = lookNow;
+  if (jump != s.bound.jump) in.jump = jump;
+  if (sprint != s.bound.sprint) in.sprint = sprint;
+  s.bound.move = move;
+  s.bound.look = lookNow;
+  s.bound.jump = jump;
+  s.bound.sprint = sprint;
+  s.bound.analogMovement = analog;
   return open;
 }
 
