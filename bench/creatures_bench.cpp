@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -55,7 +54,8 @@ void AddCreature(plat::Engine& e, plat::Vec3 at, plat::SceneObject& controls,
   c.losepanel = panel;
 }
 
-void BM_LevelFrameWithCreatures(benchmark::State& state) {
+// With `chase` the player circles within reach; without, it stands out of reach and all roam.
+void LevelFrame(benchmark::State& state, bool chase) {
   plat::Engine e;
   if (!LoadLevel(e, kLevelIndex)) {
     state.SkipWithError("level did not load");
@@ -106,10 +106,9 @@ void BM_LevelFrameWithCreatures(benchmark::State& state) {
   };
   const auto enemctrs = e.FindAll<Enemctr>();
   const auto myenemcts = e.FindAll<myenemct>();
-  const bool far = std::getenv("FAR") != nullptr;
   for (auto _ : state) {
     movePlayer();
-    if (far) player->SetPosition({0, 500, 0});
+    if (!chase) player->SetPosition({0, 500, 0});
     e.RunFrame(1.0 / 60);
     for (auto* c : enemctrs) rearm(*c);
     for (auto* c : myenemcts) rearm(*c);
@@ -120,6 +119,12 @@ void BM_LevelFrameWithCreatures(benchmark::State& state) {
   for (auto* c : myenemcts) chasing += c->follo;
   state.counters["chasing"] = chasing;
 }
+void BM_LevelFrameWithCreatures(benchmark::State& state) {
+  LevelFrame(state, true);
+}
+void BM_LevelFrameRoamingOnly(benchmark::State& state) {
+  LevelFrame(state, false);
+}
 BENCHMARK(BM_LevelFrameWithCreatures)
     ->Arg(0)
     ->Arg(1)
@@ -127,6 +132,7 @@ BENCHMARK(BM_LevelFrameWithCreatures)
     ->Arg(100)
     ->Arg(1000)
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameRoamingOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelMeshBuild(benchmark::State& state) {
   plat::Engine e;
