@@ -15,9 +15,9 @@
 
 namespace creatures {
 
-inline constexpr float kSightDistance = 45.0f;   // strictly closer: seen
-inline constexpr float kGiveUpDistance = 65.0f;  // strictly farther: lost
-inline constexpr float kCatchDistance = 7.0f;    // this close or closer: caught
+inline constexpr float kSightDistance = 45.0f;    // strictly closer: seen
+inline constexpr float kGiveUpDistance = 65.0f;   // strictly farther: lost
+inline constexpr float kCatchDistance = 7.0f;     // this close or closer: caught
 inline constexpr float kArrivalRemaining = 0.2f;  // strictly less path left: arrived
 
 class Chaser : public plat::Component {

@@ -9,8 +9,10 @@ constexpr size_t kCreatureFacePoint = 1;  // the creature's child the player is 
 void Enemctr::FaceAtCatch() {
   plat::SceneObject* player = p.get();
   if (!player) return;
-  if (plat::SceneObject* target = player->Child(kPlayerFacePoint)) object().LookAt(target->position());
-  if (plat::SceneObject* target = object().Child(kCreatureFacePoint)) player->LookAt(target->position());
+  if (plat::SceneObject* target = player->Child(kPlayerFacePoint))
+    object().LookAt(target->position());
+  if (plat::SceneObject* target = object().Child(kCreatureFacePoint))
+    player->LookAt(target->position());
 }
 
 plat::Routine Enemctr::CatchSequence() {
@@ -18,6 +20,8 @@ plat::Routine Enemctr::CatchSequence() {
   if (plat::SceneObject* panel = losepanel.get()) panel->SetActiveFlag(true);
 }
 
-void Enemctr::Describe(plat::TypeBuilder<Enemctr>& t) { DescribeChase(t); }
+void Enemctr::Describe(plat::TypeBuilder<Enemctr>& t) {
+  DescribeChase(t);
+}
 
 static plat::AutoRegister<Enemctr> registered("Enemctr");

@@ -17,7 +17,8 @@ void myenemct::FoundPlayer(plat::SceneObject& player) {
 
 plat::Routine myenemct::CatchSequence() {
   if (FirstPersonController* controller = playerController.get()) {
-    if (plat::SceneObject* pivot = controller->CameraTarget.get()) pivot->LookAt(object().position());
+    if (plat::SceneObject* pivot = controller->CameraTarget.get())
+      pivot->LookAt(object().position());
     controller->SetCanMove(false);
   }
   co_await plat::WaitSeconds(kLosePanelDelaySeconds);
