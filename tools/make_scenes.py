@@ -302,6 +302,72 @@ def minimap():
     ])
 
 
+# ---- creatures -----------------------------------------------------------------------------------
+
+# Hidden at a catch. The HUD's shoot button stands in for the on-screen controls until the touch
+# controls (templates/touch_controls.json) are in the levels; then point this at their root.
+CREATURE_CONTROLS = HUD + "/ShootButton"
+CREATURE_LOSE_PANEL = HUD + "/LosePanel"
+# Per level: (class, name, (x, z)); each starts more than 45 units from the player's start (nobody
+# is chased in the first frame) and more than 9 from every toy slot (a player who lands on a slot
+# is not caught at once).
+CREATURES = {
+    1: [("Enemctr", "Stalker", (24, 24))],
+    2: [("myenemct", "Grabber", (14, 26))],
+    3: [("Enemctr", "Stalker", (10, 27)), ("myenemct", "Grabber", (-27, 27))],
+}
+
+
+def creature_body():
+    """Child 0: the tall dark figure with glowing eyes, and its "scream" (a lunge with a shake)."""
+    dark, limb = "#0B0A0D", "#15121A"
+
+    def part(name, mesh, colour, pos, size, emission=0.0, rotation=None):
+        c = {"type": "MeshVisual", "mesh": mesh, "color": colour}
+        if emission:
+            c["emission"] = emission
+        o = obj(name, [c], position=list(pos), scale=list(size))
+        if rotation:
+            o["rotation"] = list(rotation)
+        return o
+
+    def keys(*pairs):
+        return [{"time": t, "value": v} for t, v in pairs]
+
+    animation = {"type": "StateAnimation", "initialState": "idle", "states": [
+        {"name": "idle", "loop": True, "duration": 3, "relative": True,
+         "eulerZ": keys((0, 0), (0.75, 2), (2.25, -2), (3, 0))},
+        {"name": "scream", "duration": 1.2, "relative": True,
+         "positionZ": keys((0, 0), (0.25, 0.7), (1.2, 0.5)),
+         "eulerX": keys((0, 0), (0.25, -18), (1.2, -12)),
+         "eulerZ": keys((0, 0), (0.3, 4), (0.4, -4), (0.5, 4), (0.6, -4), (0.7, 3), (0.8, -3), (1.2, 0))},
+    ]}
+    return obj("Body", [animation], [
+        part("Torso", "capsule", dark, (0, 1.45, 0), (0.7, 1.1, 0.45)),
+        part("Head", "sphere", dark, (0, 2.75, 0.05), (0.5, 0.6, 0.5)),
+        part("EyeLeft", "sphere", "#FF2A1A", (-0.11, 2.8, 0.27), (0.09, 0.06, 0.05), emission=1),
+        part("EyeRight", "sphere", "#FF2A1A", (0.11, 2.8, 0.27), (0.09, 0.06, 0.05), emission=1),
+        part("ArmLeft", "capsule", limb, (-0.5, 1.35, 0.1), (0.16, 0.85, 0.16), rotation=(10, 0, 8)),
+        part("ArmRight", "capsule", limb, (0.5, 1.35, 0.1), (0.16, 0.85, 0.16), rotation=(10, 0, -8)),
+        obj("EyeGlow", [{"type": "Light", "kind": 0, "color": "#FF3020", "intensity": 0.6, "range": 3}],
+            position=[0, 2.8, 0.4]),
+    ])
+
+
+def creature(kind, name, x, z):
+    """A creature on the navigation mesh: child 0 its body (the "scream" state), child 1 the point
+    the player is turned to face (at floor level, so the player only turns about the vertical)."""
+    return obj(name, [{"type": "NavAgent", "speed": 3.2, "acceleration": 8, "turnSpeed": 240,
+                       "arriveDistance": 0.1, "radius": 0.5, "height": 2},
+                      {"type": kind, "ctrui": CREATURE_CONTROLS, "losepanel": CREATURE_LOSE_PANEL}],
+               [creature_body(), obj("FacePoint", position=[0, 0, 0.6])], position=[x, 0, z])
+
+
+def creatures(number):
+    return obj("Creatures", children=[creature(kind, name, x, z)
+                                      for kind, name, (x, z) in CREATURES.get(number, CREATURES[1])])
+
+
 def level_scene(number):
     contents = [obj("Content%d" % (k + 1), active=False, position=[0, 0, 10 * k]) for k in range(CONTENTS_PER_LEVEL)]
     return scene([
@@ -313,6 +379,7 @@ def level_scene(number):
         level_geometry(number),
         toy_hunt(number),
         {"template": "templates/player.json", "position": [0, 0.05, -20]},
+        creatures(number),
         {"template": "templates/ambience.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),

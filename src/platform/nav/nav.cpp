@@ -586,6 +586,27 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
     return false;
   dtPolyRef startRef = ag->corridor.getFirstPoly();
   if (!startRef) return false;
+  if (a.moving_ && !a.stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+      ag->targetRef == endRef && ag->corridor.getLastPoly() == endRef) {
+    // A walking agent retargeted within the polygon it is already heading for (a chaser whose
+    // quarry moved a little): the walked path stays, only its end point moves.
+    const int count = ag->corridor.getPathCount();
+    std::copy_n(ag->corridor.getPath(), count, m.path);
+    const float left = StraightLength(*m.query, ag->npos, end, m.path, count);
+    a.destination_ = FromF(end);
+    a.remaining_ = left;
+    a.remainingExact_ = true;
+    if (left <= ArriveDistance(a)) {
+      a.arrived_ = true;
+      a.moving_ = false;
+      m.crowd->resetMoveTarget(a.crowdIndex_);
+      Halt(ag);
+      return true;
+    }
+    ag->corridor.setCorridor(end, m.path, count);
+    dtVcopy(ag->targetPos, end);
+    return true;
+  }
   int n = 0;
   dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, m.path, &n, kMaxPath);
   if (dtStatusFailed(st) || n == 0) return false;

@@ -1,0 +1,154 @@
+// Creature costs in a shipped level: one whole frame with N creatures (half of each class) roaming
+// and chasing a player who circles the level faster than they walk, and the navigation-mesh build
+// of each level. Goals: 100 creatures under 0.5 ms a frame, growing no faster than linearly with
+// the count; the build under 100 ms.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "creatures/enemctr.h"
+#include "creatures/myenemct.h"
+#include "platform/anim/state_animation.h"
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/core/object.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/nav/nav.h"
+
+namespace {
+
+constexpr int kLevelIndex = 3;  // build index of the first level; all levels are 60 x 60
+
+bool LoadLevel(plat::Engine& e, int index) {
+  plat::log::SetEnabled(false);
+  plat::input::Reset();
+  plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
+  plat::BuildList build;
+  std::string error;
+  if (!plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error))
+    return false;
+  e.SetBuildList(std::move(build));
+  plat::RunSystemInstallers(e);
+  return e.LoadSceneAtOnce(index);
+}
+
+template <class C>
+void AddCreature(plat::Engine& e, plat::Vec3 at, plat::SceneObject& controls,
+                 plat::SceneObject& panel) {
+  auto& o = e.CreateObject("Creature");
+  o.SetPosition(at);
+  auto& agent = o.Add<plat::nav::NavAgent>();
+  agent.speed = 3.2f;
+  agent.arriveDistance = 0.1f;
+  auto& body = e.CreateObject("Body", &o);
+  plat::anim::AnimState scream;
+  scream.name = "scream";
+  scream.duration = 1;
+  body.Add<plat::anim::StateAnimation>().states.push_back(scream);
+  e.CreateObject("FacePoint", &o);
+  C& c = o.Add<C>();
+  c.ctrui = controls;
+  c.losepanel = panel;
+}
+
+// With `chase` the player circles within reach; without, it stands out of reach and all roam.
+void LevelFrame(benchmark::State& state, bool chase) {
+  plat::Engine e;
+  if (!LoadLevel(e, kLevelIndex)) {
+    state.SkipWithError("level did not load");
+    return;
+  }
+  // The level's own creatures make way for the counted ones.
+  if (plat::SceneObject* own = e.FindByPath("/Creatures")) e.Destroy(*own);
+  plat::SceneObject* player = e.FindByPath("/Player");
+  auto* nav = plat::nav::NavSystem::Current();
+  if (!player || !nav || !nav->EnsureMesh()) {
+    state.SkipWithError("no player or no mesh");
+    return;
+  }
+  // Catches hide and show these stand-ins rather than the HUD.
+  auto& controls = e.CreateObject("Controls");
+  auto& panel = e.CreateObject("Panel");
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> coord(-27, 27);
+  const int count = static_cast<int>(state.range(0));
+  for (int i = 0; i < count; ++i) {
+    plat::Vec3 p;
+    while (!nav->NearestPoint({coord(rng), 0, coord(rng)}, p, {1, 1, 1})) {
+    }
+    if (i % 2 == 0) {
+      AddCreature<Enemctr>(e, p, controls, panel);
+    } else {
+      AddCreature<myenemct>(e, p, controls, panel);
+    }
+  }
+  // The player runs a circle of radius 22 at 8 units/s: some creatures chase, others roam or
+  // give up, a few catch.
+  double angle = 0;
+  auto movePlayer = [&] {
+    angle += 8.0 / 22.0 / 60.0;
+    player->SetPosition({static_cast<float>(22 * std::cos(angle)), 0.05f,
+                         static_cast<float>(22 * std::sin(angle))});
+  };
+  for (int i = 0; i < 3; ++i) {
+    movePlayer();
+    e.RunFrame(1.0 / 60);
+  }
+  auto rearm = [&](creatures::Chaser& c) {
+    // Done after a catch: back to roaming, so the count of live creatures stays N.
+    if (!c.onet) return;
+    c.follo = c.find = c.onet = false;
+    c.StopAllRoutines();
+    if (c.ag) c.ag->SetEnabled(true);
+  };
+  const auto enemctrs = e.FindAll<Enemctr>();
+  const auto myenemcts = e.FindAll<myenemct>();
+  for (auto _ : state) {
+    movePlayer();
+    if (!chase) player->SetPosition({0, 500, 0});
+    e.RunFrame(1.0 / 60);
+    for (auto* c : enemctrs) rearm(*c);
+    for (auto* c : myenemcts) rearm(*c);
+    if (!player->activeFlag()) player->SetActiveFlag(true);
+  }
+  int chasing = 0;
+  for (auto* c : enemctrs) chasing += c->follo;
+  for (auto* c : myenemcts) chasing += c->follo;
+  state.counters["chasing"] = chasing;
+}
+void BM_LevelFrameWithCreatures(benchmark::State& state) {
+  LevelFrame(state, true);
+}
+void BM_LevelFrameRoamingOnly(benchmark::State& state) {
+  LevelFrame(state, false);
+}
+BENCHMARK(BM_LevelFrameWithCreatures)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameRoamingOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_LevelMeshBuild(benchmark::State& state) {
+  plat::Engine e;
+  if (!LoadLevel(e, static_cast<int>(state.range(0)))) {
+    state.SkipWithError("level did not load");
+    return;
+  }
+  auto* nav = plat::nav::NavSystem::Current();
+  for (auto _ : state) {
+    nav->MarkDirty();
+    benchmark::DoNotOptimize(nav->EnsureMesh());
+  }
+  state.counters["polygons"] = nav->lastBuild().polygons;
+}
+BENCHMARK(BM_LevelMeshBuild)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

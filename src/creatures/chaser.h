@@ -1,0 +1,64 @@
+// What both creature classes share: roaming between the toy slots on the navigation mesh, chasing
+// a player who comes near, giving up when the player gets away, and the catch. The classes differ
+// only in what the catch sets off (FaceAtCatch, CatchSequence).
+//
+// Distances are straight 3D lines between the creature's and the player's object positions,
+// computed and compared in float (the thresholds land where the float values put them).
+#pragma once
+
+#include "platform/core/component.h"
+#include "platform/core/handle.h"
+#include "platform/core/object.h"
+#include "platform/core/reflect.h"
+#include "platform/core/routine.h"
+#include "platform/nav/nav.h"
+
+namespace creatures {
+
+inline constexpr float kSightDistance = 45.0f;    // strictly closer: seen
+inline constexpr float kGiveUpDistance = 65.0f;   // strictly farther: lost
+inline constexpr float kCatchDistance = 7.0f;     // this close or closer: caught
+inline constexpr float kArrivalRemaining = 0.2f;  // strictly less path left: arrived
+
+class Chaser : public plat::Component {
+ public:
+  // Declared in this order on both classes.
+  plat::Ref<plat::nav::NavAgent> ag;  // the creature's own agent, found at first run
+  plat::ObjectRef ctrui;              // on-screen controls, hidden at the catch
+  plat::ObjectRef losepanel;          // shown by the catch sequence
+  plat::ObjectRef t;                  // waypoint parent: the toy hunt's objective object
+  plat::ObjectRef p;                  // the player (tagged "Player")
+  bool follo = false;                 // chasing
+  bool find = false;                  // caught the player
+  bool onet = false;                  // the catch reaction has run
+
+  void OnFirstRun() override;
+  void OnFrame() override;
+
+ protected:
+  // After the controls are hidden and before the scream.
+  virtual void FaceAtCatch() {}
+  virtual plat::Routine CatchSequence() = 0;
+  // Extra set-up once the player is known.
+  virtual void FoundPlayer(plat::SceneObject& /*player*/) {}
+
+  void GoToRandomWaypoint();
+
+  template <class T>
+  static void DescribeChase(plat::TypeBuilder<T>& b) {
+    b.template field<plat::Ref<plat::nav::NavAgent>>(&T::ag, "ag");
+    b.template field<plat::ObjectRef>(&T::ctrui, "ctrui");
+    b.template field<plat::ObjectRef>(&T::losepanel, "losepanel");
+    b.template field<plat::ObjectRef>(&T::t, "t");
+    b.template field<plat::ObjectRef>(&T::p, "p");
+    b.template field<bool>(&T::follo, "follo");
+    b.template field<bool>(&T::find, "find");
+    b.template field<bool>(&T::onet, "onet");
+  }
+
+ private:
+  void ChaseStep();
+  void CatchReaction();
+};
+
+}  // namespace creatures
