@@ -175,9 +175,10 @@ def hud():
     return obj("HUD", [rect((1280, 720)),
                        {"type": "UiManager", "winpanel": HUD + "/WinPanel", "bullet": "templates/bullet.json",
                         "t1": "/ShotOrigin", "t2": "/Shots"}], [
+        {"template": "templates/touch_controls.json"},
         tip,
-        button("TipButton", "提示", [bind(HUD, "UiManager", "ShowTip")], pos=(560, 300)),
-        button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")], pos=(560, -300)),
+        button("TipButton", "提示", [bind(HUD, "UiManager", "ShowTip")], pos=(500, 300)),
+        button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")], pos=(500, -300)),
         minimap(),
         objective_hud(),
         win,
@@ -306,7 +307,7 @@ def minimap():
 
 # Hidden at a catch. The HUD's shoot button stands in for the on-screen controls until the touch
 # controls (templates/touch_controls.json) are in the levels; then point this at their root.
-CREATURE_CONTROLS = HUD + "/ShootButton"
+CREATURE_CONTROLS = HUD + "/ctrui"
 CREATURE_LOSE_PANEL = HUD + "/LosePanel"
 # Per level: (class, name, (x, z)); each starts more than 45 units from the player's start (nobody
 # is chased in the first frame) and more than 9 from every toy slot (a player who lands on a slot
@@ -368,6 +369,26 @@ def creatures(number):
                                       for kind, name, (x, z) in CREATURES.get(number, CREATURES[1])])
 
 
+# Spawn points and random variants: a few crates copied in at the start, and one of three
+# decorations picked at random, so each visit to a level differs a little.
+PROP_SPOTS = {1: [(-27, -27), (27, 27)], 2: [(27, -27), (-27, 27)], 3: [(-27, 27), (27, -27)]}
+
+
+def props(number):
+    spawns = [obj("CrateSpawn%d" % (i + 1), [{"type": "pointinstant", "g": "templates/crate.json"}],
+                  position=[x, 0.45, z]) for i, (x, z) in enumerate(PROP_SPOTS[number])]
+    variants = obj("Decoration", [{"type": "effectCtr"}], [
+        obj("BrokenDoll", [{"type": "MeshVisual", "mesh": "sphere", "color": "#C9B8A8"}], active=False,
+            position=[-27, 0.3, 0], scale=[0.6, 0.6, 0.6]),
+        obj("Candle", [{"type": "MeshVisual", "mesh": "cylinder", "color": "#E8DCC0", "emission": 0.6},
+                       {"type": "Light", "color": "#FFB050", "intensity": 1.5, "range": 8}], active=False,
+            position=[27, 0.3, 0], scale=[0.15, 0.3, 0.15]),
+        obj("MusicBox", [{"type": "MeshVisual", "mesh": "cube", "color": "#6A2E2E"}], active=False,
+            position=[0, 0.25, 27], scale=[0.5, 0.5, 0.5]),
+    ])
+    return obj("Props", children=spawns + [variants])
+
+
 def level_scene(number):
     contents = [obj("Content%d" % (k + 1), active=False, position=[0, 0, 10 * k]) for k in range(CONTENTS_PER_LEVEL)]
     return scene([
@@ -380,6 +401,7 @@ def level_scene(number):
         toy_hunt(number),
         {"template": "templates/player.json", "position": [0, 0.05, -20]},
         creatures(number),
+        props(number),
         {"template": "templates/ambience.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),
@@ -414,6 +436,9 @@ def main():
     extra = [("rewards", "rewards.json")] + MODE_SCENES
     for _, file, data in indexed + named:
         write("scenes/" + file, data)
+    write("templates/crate.json", obj("Crate", [{"type": "MeshVisual", "mesh": "cube", "color": "#4A3A2A"},
+                                                {"type": "BoxVolume", "size": [1, 1, 1]}],
+                                      scale=[0.9, 0.9, 0.9], layer=GROUND_LAYER))
     write("templates/bullet.json", obj("Bullet", [{"type": "MeshVisual", "mesh": "sphere", "color": "#FFD27A",
                                                    "emission": 1}, {"type": "bulletgo", "speed": 30}],
                                        scale=[0.2, 0.2, 0.2]))

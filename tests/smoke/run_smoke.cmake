@@ -21,8 +21,10 @@ set(checks
     "2_privacy_panel.png Start /Canvas/Splash/PrivacyPanel/Notice"
     "3_consent.png Policy /Canvas/Consent/Notice /Canvas/Consent/AgreeButton/Label"
     "4_menu.png Menu /Canvas/Home/Title /Canvas/Home/StartButton/Label"
-    "5_level.png"
-    "6_level_walked.png")
+    "5_level.png 1 /Canvas/HUD/Objective/ObjectiveText"
+    "6_level_walked.png"
+    "7_toy_picked.png 1 /Canvas/HUD/Objective/ObjectiveText"
+    "8_caught.png 1 /Canvas/HUD/LosePanel/RetryButton/Label")
 foreach(check ${checks})
   separate_arguments(args UNIX_COMMAND "${check}")
   list(POP_FRONT args picture)
