@@ -88,9 +88,7 @@ bool GameApp::Start(const Options& options, std::string& error) {
   plat::RunSystemInstallers(*engine_);
 
   std::string buildFile = options.buildFile.empty() ? assets + "/build.json" : options.buildFile;
-  plat::BuildList build;
-  if (!plat::BuildList::Load(buildFile, build, error)) return false;
-  engine_->SetBuildList(std::move(build));
+  if (!engine_->UseBuildList(buildFile, error)) return false;
   if (!engine_->LoadSceneAtOnce(0)) {
     engine_->TakeLoadError();
     error.clear();  // the load wrote its own error line

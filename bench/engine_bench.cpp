@@ -2,6 +2,7 @@
 // code. Goals: load under 30 ms, frame under 0.1 ms.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -49,11 +50,8 @@ std::string WriteScene() {
 }
 
 void Setup(plat::Engine& e, const std::string& build) {
-  plat::ui::RegisterTypes();
-  plat::BuildList list;
   std::string error;
-  plat::BuildList::Load(build, list, error);
-  e.SetBuildList(std::move(list));
+  if (!e.UseBuildList(build, error)) std::fprintf(stderr, "%s\n", error.c_str());
 }
 
 void BM_LoadScene2000Objects(benchmark::State& state) {

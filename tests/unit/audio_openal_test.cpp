@@ -26,11 +26,8 @@ class LoopbackTest : public ::testing::Test {
     auto system = plat::AudioSystem::Loopback(kRate, error);
     if (!system) GTEST_SKIP() << error;
     audio = &e.AddSystem(std::move(system));
-    plat::BuildList list;
-    ASSERT_TRUE(
-        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", list, error))
+    ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", error))
         << error;
-    e.SetBuildList(std::move(list));
     ASSERT_TRUE(e.LoadSceneAtOnce(0));
     manager = SoundManager::instance.get();
     ASSERT_NE(manager, nullptr);

@@ -30,12 +30,9 @@ class SoundTest : public ::testing::Test {
     plat::journal::Clear();
     plat::log::ClearCapture();
     plat::log::SetPrintToStderr(false);
-    plat::BuildList list;
     std::string error;
-    ASSERT_TRUE(
-        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", list, error))
+    ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/sound/build.json", error))
         << error;
-    e.SetBuildList(std::move(list));
     ASSERT_TRUE(e.LoadSceneAtOnce(0));
     manager = SoundManager::instance.get();
     ASSERT_NE(manager, nullptr);

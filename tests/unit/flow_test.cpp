@@ -57,11 +57,9 @@ class FlowTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   void UseGameBuild() {
-    plat::BuildList build;
     std::string error;
-    ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error))
+    ASSERT_TRUE(engine_.UseBuildList(std::string(TOYHUNT_ASSET_DIR) + "/build.json", error))
         << error;
-    engine_.SetBuildList(std::move(build));
   }
   void Frame() { engine_.RunFrame(1.0 / 60); }
 

@@ -25,12 +25,8 @@ float Flat(Vec3 a, Vec3 b) {
 TEST(NavRetarget, FollowsAMovingTargetAndARouteChange) {
   plat::Engine e;
   e.AddSystem(std::make_unique<NavSystem>());
-  plat::BuildList list;
   std::string error;
-  ASSERT_TRUE(
-      plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/nav/build.json", list, error))
-      << error;
-  e.SetBuildList(list);
+  ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/nav/build.json", error)) << error;
   ASSERT_TRUE(e.LoadSceneAtOnce(0));
   plat::SceneObject* walker = e.FindByPath("/Walker");  // at (0, 0, -5), south of the wall
   ASSERT_NE(walker, nullptr);

@@ -24,12 +24,9 @@ class NavScene : public ::testing::Test {
  protected:
   void SetUp() override {
     nav = &e.AddSystem(std::make_unique<NavSystem>());
-    plat::BuildList list;
     std::string error;
-    ASSERT_TRUE(
-        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/nav/build.json", list, error))
+    ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/nav/build.json", error))
         << error;
-    e.SetBuildList(list);
     ASSERT_TRUE(e.LoadSceneAtOnce(0));
     walkerObject = Root("Walker");
     ASSERT_NE(walkerObject, nullptr);

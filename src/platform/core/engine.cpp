@@ -577,6 +577,13 @@ void Engine::RequestSceneLoad(std::string_view name) {
   }
 }
 
+bool Engine::UseBuildList(const std::string& file, std::string& error) {
+  BuildList list;
+  if (!BuildList::Load(file, list, error)) return false;
+  build_ = std::move(list);
+  return true;
+}
+
 bool Engine::LoadSceneAtOnce(int buildIndex) {
   const SceneEntry* e = build_.ByIndex(buildIndex);
   if (!e) {

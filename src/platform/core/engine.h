@@ -60,6 +60,8 @@ class Engine {
 
   // ---- Scenes -------------------------------------------------------------------------------
   void SetBuildList(BuildList list) { build_ = std::move(list); }
+  // Reads a build list file and uses it; false with the reason when the file is bad.
+  bool UseBuildList(const std::string& file, std::string& error);
   const BuildList& buildList() const { return build_; }
   // Requests take effect at the end of the frame; the last request of a frame wins.
   void RequestSceneLoad(int buildIndex);

@@ -75,11 +75,8 @@ TEST_F(Publisher, SingletonOnInactiveObjectIsNotFound) {
 }
 
 TEST_F(Publisher, SceneBridgeUntilItsSceneUnloads) {
-  plat::BuildList list;
   std::string error;
-  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/unit_build.json", list, error))
-      << error;
-  e.SetBuildList(list);
+  ASSERT_TRUE(e.UseBuildList(TOYHUNT_FIXTURE_DIR "/host/unit_build.json", error)) << error;
   ASSERT_TRUE(e.LoadSceneAtOnce("bridge"));
   game::ADSS* placed = game::ADSS::Ins();
   ASSERT_NE(placed, nullptr);
@@ -166,11 +163,8 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
   plat::host::SetBackend(plat::host::MakeBackend("record"));
   e.AddSystem(std::make_unique<plat::host::HostSystem>());
-  plat::BuildList list;
   std::string error;
-  ASSERT_TRUE(plat::BuildList::Load(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", list, error))
-      << error;
-  e.SetBuildList(list);
+  ASSERT_TRUE(e.UseBuildList(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", error)) << error;
   ASSERT_TRUE(e.LoadSceneAtOnce("services"));
   auto* holder = e.FindFirst<game::ShowJlVideo>();
   ASSERT_NE(holder, nullptr);

@@ -23,12 +23,9 @@ class TouchControls : public ::testing::Test {
     plat::input::Reset();
     plat::ui::ReleaseAllPointers();
     plat::RunSystemInstallers(engine_);
-    plat::BuildList build;
     std::string error;
-    ASSERT_TRUE(
-        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/touch/build.json", build, error))
+    ASSERT_TRUE(engine_.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/touch/build.json", error))
         << error;
-    engine_.SetBuildList(std::move(build));
     ASSERT_TRUE(engine_.LoadSceneAtOnce(0));
     Frame();
   }

@@ -25,12 +25,9 @@ class ControllerTest : public ::testing::Test {
     plat::diag::RegisterTypes();
     e.AddSystem(std::make_unique<plat::input::InputSystem>());
     plat::RunSystemInstallers(e);
-    plat::BuildList list;
     std::string error;
-    ASSERT_TRUE(
-        plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/player/build.json", list, error))
+    ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/player/build.json", error))
         << error;
-    e.SetBuildList(std::move(list));
     ASSERT_TRUE(e.LoadSceneAtOnce(0));
     fpc = e.FindFirst<FirstPersonController>();
     ASSERT_NE(fpc, nullptr);

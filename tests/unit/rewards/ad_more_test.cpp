@@ -49,12 +49,9 @@ class RewardsTest : public ::testing::Test {
     AdMore::onceGame = true;
     ASSERT_FALSE(store.dir.empty());
     store.Attach(e);
-    plat::BuildList list;
     std::string error;
-    ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json",
-                                      list, error))
+    ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json", error))
         << error;
-    e.SetBuildList(std::move(list));
     ASSERT_TRUE(e.LoadSceneAtOnce("rewards")) << e.TakeLoadError().value_or("");
     e.RunFrame(kFrame);  // start-up
     ad = e.FindFirst<AdMore>();
@@ -310,11 +307,9 @@ TEST(RewardsStartUp, MissingChildAbandonsTheLaterSteps) {
     FreshStore store;
     plat::Engine e;
     store.Attach(e);
-    plat::BuildList list;
     std::string error;
-    ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json",
-                                      list, error));
-    e.SetBuildList(std::move(list));
+    ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/rewards/build.json", error))
+        << error;
     ASSERT_TRUE(e.LoadSceneAtOnce("rewards"));
     AdMore* ad = e.FindFirst<AdMore>();
     auto find = [&](std::vector<const char*> path) {
