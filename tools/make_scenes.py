@@ -155,18 +155,27 @@ def end_panel(name, pictures, buttons):
         active=False)
 
 
-def hud():
-    win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"], [
-        ("RestartButton", "重玩", [bind(HUD + "/WinPanel", "UIEND", "RestartLevel")]),
-        ("NextButton", "下一关", [bind(HUD + "/WinPanel", "UIEND", "NextLevel")]),
-        ("NextContentButton", "继续", [bind(HUD, "UiManager", "nextlvl")]),
-        ("MoreGamesButton", "更多游戏", [bind(HUD, "UiManager", "nxtlvlgame")]),
-    ])
-    lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"], [
-        ("RetryButton", "重试", [bind(HUD, "UiManager", "btn_retry")]),
-        ("RestartButton", "重玩", [bind(HUD + "/LosePanel", "UIEND", "RestartLevel")]),
-        ("NextButton", "下一关", [bind(HUD + "/LosePanel", "UIEND", "NextLevel")]),
-    ])
+def hud(mode=None):
+    if mode:
+        # Mode scenes are reached by name only (no build index): play again by name, or go home.
+        again = [bind("/Canvas/Again", "SceneLink", "Open")]
+        home = [bind("/Canvas/返回", "ShowAD", "首页")]
+        win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"],
+                        [("AgainButton", "再来一次", again), ("HomeButton", "返回", home)])
+        lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"],
+                         [("AgainButton", "再来一次", again), ("HomeButton", "返回", home)])
+    else:
+        win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"], [
+            ("RestartButton", "重玩", [bind(HUD + "/WinPanel", "UIEND", "RestartLevel")]),
+            ("NextButton", "下一关", [bind(HUD + "/WinPanel", "UIEND", "NextLevel")]),
+            ("NextContentButton", "继续", [bind(HUD, "UiManager", "nextlvl")]),
+            ("MoreGamesButton", "更多游戏", [bind(HUD, "UiManager", "nxtlvlgame")]),
+        ])
+        lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"], [
+            ("RetryButton", "重试", [bind(HUD, "UiManager", "btn_retry")]),
+            ("RestartButton", "重玩", [bind(HUD + "/LosePanel", "UIEND", "RestartLevel")]),
+            ("NextButton", "下一关", [bind(HUD + "/LosePanel", "UIEND", "NextLevel")]),
+        ])
     tip = obj("PanelTip", [rect((600, 400)), {"type": "Image", "sprite": "pictures/panel.png"}], [
         text("Tip", "找到所有玩具", pos=(0, 80)),
         button("ResumeButton", "继续", [bind(HUD, "UiManager", "TimtScale", True),
@@ -389,7 +398,36 @@ def props(number):
     return obj("Props", children=spawns + [variants])
 
 
-def level_scene(number):
+# The game modes: playable variants of the levels, reached by name from the menu's mode buttons.
+# (scene name, file, map, title, ambient, fog colour, fog density)
+MODES = [
+    ("场景_挑战关卡选择", "mode_challenge_select.json", 1, "挑战关卡选择", "#14121A", "#050408", 0.05),
+    ("场景_PVP_前院白天", "mode_pvp_frontyard_day.json", 2, "双人模式：前院白天", "#6A6A72", "#9A9AA4", 0.012),
+    ("场景_沙盒_后院", "mode_sandbox_backyard.json", 3, "沙盒：后院", "#16181A", "#06080A", 0.035),
+    ("场景_沙盒", "mode_sandbox.json", 1, "沙盒：前院", "#2A2020", "#120A08", 0.03),
+    ("场景_挑战_病毒性扩散", "mode_challenge_virus.json", 2, "挑战：病毒性扩散", "#0E1A10", "#041006", 0.06),
+    ("场景_挑战_蘑菇派对", "mode_challenge_mushroom.json", 3, "挑战：蘑菇派对", "#1A0E1C", "#0A040C", 0.05),
+]
+
+
+def mode_scene(name, number, title, ambient, fog_colour, fog_density):
+    level = level_scene(number, mode=name)
+    for o in level["objects"]:
+        if o.get("name") == "Lighting":
+            o["components"][0].update({"ambient": ambient, "fogColor": fog_colour, "fogDensity": fog_density})
+        if o.get("name") == "Canvas":
+            o["children"] += [
+                text("标题", title, pos=(0, 200), size=(600, 50)),
+                obj("返回", [rect((200, 60), (-520, 60)), {"type": "Image", "sprite": "pictures/button.png"},
+                            {"type": "ShowAD"},
+                            {"type": "Button", "onClick": [bind("/Canvas/返回", "ShowAD", "首页")]}],
+                    [text("Label", "返回", size=(200, 60))]),
+                obj("Again", [{"type": "SceneLink", "scene": name}]),
+            ]
+    return level
+
+
+def level_scene(number, mode=None):
     contents = [obj("Content%d" % (k + 1), active=False, position=[0, 0, 10 * k]) for k in range(CONTENTS_PER_LEVEL)]
     return scene([
         obj("Game", [{"type": "gamemanager",
@@ -405,16 +443,11 @@ def level_scene(number):
         {"template": "templates/ambience.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),
-        canvas([hud()]),
+        canvas([hud(mode)]),
     ])
 
 
 # ---- output ------------------------------------------------------------------------------------
-
-MODE_SCENES = [("场景_挑战关卡选择", "mode_challenge_select.json"), ("场景_PVP_前院白天", "mode_pvp_frontyard_day.json"),
-               ("场景_沙盒_后院", "mode_sandbox_backyard.json"), ("场景_沙盒", "mode_sandbox.json"),
-               ("场景_挑战_病毒性扩散", "mode_challenge_virus.json"), ("场景_挑战_蘑菇派对", "mode_challenge_mushroom.json")]
-
 
 def write(rel, data):
     path = os.path.join(ROOT, rel)
@@ -432,8 +465,9 @@ def main():
     named = [("Policy", "policy.json", policy_scene()),
              ("Home", "home.json", home_like_scene("首页")),
              ("Loading 1", "loading1.json", loading_scene())]
-    # Scenes written by their own tools (the rewards UI, the game modes), listed here by name.
-    extra = [("rewards", "rewards.json")] + MODE_SCENES
+    named += [(n, f, mode_scene(n, level, title, amb, fog, dens)) for n, f, level, title, amb, fog, dens in MODES]
+    # Scenes written by their own tools (the rewards UI), listed here by name.
+    extra = [("rewards", "rewards.json")]
     for _, file, data in indexed + named:
         write("scenes/" + file, data)
     write("templates/crate.json", obj("Crate", [{"type": "MeshVisual", "mesh": "cube", "color": "#4A3A2A"},
