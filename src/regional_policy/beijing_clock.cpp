@@ -118,7 +118,12 @@ std::optional<CalendarDateTime> AreaAdMgr::GetDateTime(std::string_view timeStam
   // Seven zeros turn whole seconds into ticks; the sum is parsed as one 64-bit number.
   while (!timeStamp.empty() && (timeStamp.front() == ' ' || timeStamp.front() == '\t'))
     timeStamp.remove_prefix(1);
-  if (!timeStamp.empty() && timeStamp.front() == '+') timeStamp.remove_prefix(1);
+  // One sign at most: "+-5" is not a number, though the parse below would take "-5".
+  if (!timeStamp.empty() && timeStamp.front() == '+') {
+    timeStamp.remove_prefix(1);
+    if (!timeStamp.empty() && (timeStamp.front() == '-' || timeStamp.front() == '+'))
+      return std::nullopt;
+  }
   std::string text(timeStamp);
   text += "0000000";
   int64_t ticks = 0;

@@ -102,12 +102,15 @@ TEST(RegionalPolicyTime, StringStampIsWholeSecondsFromTheBase) {
   auto day = AreaAdMgr::GetDateTime(std::string_view("86400"));
   ASSERT_TRUE(day);
   EXPECT_EQ(std::tuple(day->year, day->month, day->day, day->hour), std::tuple(1970, 1, 2, 8));
+  auto plusDay = AreaAdMgr::GetDateTime(std::string_view("+86400"));
+  ASSERT_TRUE(plusDay);
+  EXPECT_EQ(plusDay->ticks, day->ticks);
   auto hourBefore = AreaAdMgr::GetDateTime(std::string_view("-3600"));
   ASSERT_TRUE(hourBefore);
   EXPECT_EQ(std::tuple(hourBefore->year, hourBefore->month, hourBefore->day, hourBefore->hour),
             std::tuple(1970, 1, 1, 7));
   // Text that is not a whole number, or too long once read as ticks, gives nothing.
-  for (const char* bad : {"abc", "1.5", "12x", "10000000000000"})
+  for (const char* bad : {"abc", "1.5", "12x", "10000000000000", "+-5", "++5", "-+5", "--5"})
     EXPECT_FALSE(AreaAdMgr::GetDateTime(std::string_view(bad))) << bad;
   EXPECT_FALSE(AreaAdMgr::GetDateTime(std::numeric_limits<int64_t>::max()));
 }
