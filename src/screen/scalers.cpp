@@ -1,5 +1,7 @@
 #include "screen/scalers.h"
 
+#include <cstdint>
+
 #include "platform/core/object.h"
 
 namespace {
@@ -29,7 +31,9 @@ void ScaleToFitScreen::Describe(plat::TypeBuilder<ScaleToFitScreen>& t) {
 void SpriteStretch::OnFirstRun() {
   int W = plat::screen::Width();
   int H = plat::screen::Height();
-  float k = (static_cast<float>(W) * 1080.0f) / static_cast<float>(H * 1920) * 1.05f;
+  // The height product is taken in 64 bits: a screen over about 1.1 million pixels tall would
+  // overflow an int.
+  float k = (static_cast<float>(W) * 1080.0f) / static_cast<float>(int64_t{H} * 1920) * 1.05f;
   object().SetLocalScale({k, k, 1.05f});
 }
 

@@ -16,7 +16,9 @@ TEST(SpriteStretch, ScalesByWidthOverTheLandscapeReference) {
                {1280, 720, 1.05f},
                {2400, 1080, 1.3125f},
                {1080, 1920, 0.3322265625f},
-               {1080, 2400, 0.26578125f}};
+               {1080, 2400, 0.26578125f},
+               // H x 1920 past the int range still gives the small positive factor.
+               {1080, 2000000, 0.0003189375f}};
   for (const auto& c : cases) {
     plat::Engine e;
     plat::screen::SetSize(c.w, c.h);
@@ -31,6 +33,7 @@ TEST(SpriteStretch, ScalesByWidthOverTheLandscapeReference) {
     // Local scale: under a scaled parent the world size doubles.
     EXPECT_NEAR(o.worldScale().x, 2 * c.k, 1e-5);
   }
+  plat::screen::SetSize(1280, 720);
 }
 
 TEST(CameraViewportHandler, SizesTheCameraForEitherConstraint) {
