@@ -400,7 +400,8 @@ void AdMore::raffleClaim(bool isDouble) {
   if (r < 0 || r >= static_cast<int32_t>(抽奖金币.size())) return;
   int32_t pay = 抽奖金币[static_cast<size_t>(r)] * (isDouble ? 2 : 1);
   Store().SetInt("Coin", AddWrap(Store().GetInt("Coin"), pay));
-  showCoin(0);
+  // Without the coin text the claim stops here, after the payment, like any empty reference.
+  if (!showCoin(0)) return;
   plat::SceneObject* dialog = Child(抽奖.get(), "领取");
   if (!dialog) return;
   dialog->SetActiveFlag(false);

@@ -248,6 +248,18 @@ TEST_F(RewardsTest, ClaimsPayTheLatestSpinOnceOrTwice) {
   EXPECT_EQ(Coin(), 45);
 }
 
+// An empty coin text ends the claim after the payment: the dialog stays open, no notice.
+TEST_F(RewardsTest, ClaimWithoutCoinTextStopsAfterPaying) {
+  Spin(11);  // sector 7: 15 coins, drawn at the press
+  plat::SceneObject* dialog = Find({"抽奖", "领取"});
+  dialog->SetActiveFlag(true);
+  ad->金币Txt = {};
+  Click({"抽奖", "领取", "单倍领取"});
+  EXPECT_EQ(Coin(), 15);
+  EXPECT_TRUE(dialog->activeFlag());
+  EXPECT_FALSE(Find({"抽奖", "领取成功"})->activeFlag());
+}
+
 TEST_F(RewardsTest, TimeScaleZeroFreezesTheDiscAndTheClaimDialog) {
   Spin(56);  // sector 2
   for (int i = 0; i < 120; ++i) e.RunFrame(kFrame);
