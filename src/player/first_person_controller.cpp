@@ -25,7 +25,10 @@ plat::Vec3 Normalize(plat::Vec3 v) {
 float ClampAngle(float angle, float lo, float hi) {
   if (angle < -360.0f) angle += 360.0f;
   if (angle > 360.0f) angle -= 360.0f;
-  return std::clamp(angle, lo, hi);
+  // Bottom first, then top: a scene may set the limits crossed, which std::clamp does not allow.
+  if (angle < lo) return lo;
+  if (angle > hi) return hi;
+  return angle;
 }
 
 }  // namespace

@@ -33,6 +33,11 @@ int32_t gamemanager::Following(int32_t n) {
   return static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);
 }
 
+gamemanager::~gamemanager() {
+  // A handle left behind could name another component of a later engine (tests run several).
+  if (instance.id() == id()) instance = {};
+}
+
 void gamemanager::OnCreated() {
   instance = this;
   onstartfirsttime();

@@ -17,6 +17,8 @@ class gamemanager : public plat::Component {
   // Element i is shown while "level" is i.
   std::vector<plat::ObjectRef> LevelsContenu;
 
+  ~gamemanager() override;
+
   void OnCreated() override;
   void OnFirstRun() override;
   void OnFrame() override;

@@ -5,6 +5,12 @@
 
 plat::Ref<UiManager> UiManager::instance;
 
+UiManager::~UiManager() {
+  // A handle left behind could name another component of a later engine (tests run several),
+  // which would then hold the slot against this scene's HUD.
+  if (instance.id() == id()) instance = {};
+}
+
 void UiManager::OnCreated() {
   if (!instance) instance = this;
 }

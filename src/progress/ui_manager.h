@@ -16,6 +16,8 @@ class UiManager : public plat::Component {
   plat::ObjectRef t1;  // spawn pose of each shot
   plat::ObjectRef t2;  // parent of each shot
 
+  ~UiManager() override;
+
   void OnCreated() override;
   void OnFirstRun() override;
 

@@ -142,4 +142,28 @@ TEST_F(FlowTest, SplashSwitchesTheGameLogOffButLinesAreStillCaptured) {
   EXPECT_EQ(plat::log::Captured().back().text, "!isNoFirst");
 }
 
+// The instance slots outlive an engine; a later engine (the next test) reuses component slots, so
+// a handle left behind would name one of its components: the HUD would not take its slot, and a
+// scene without a gamemanager would see a stray one.
+TEST(ProcessWideInstances, ALaterEngineStartsWithEmptySlots) {
+  plat::ui::RegisterTypes();
+  gamemanager::instance = {};
+  UiManager::instance = {};
+  {
+    plat::Engine first;
+    plat::SceneObject& level = first.CreateObject("Level");
+    level.Add<UiManager>();
+    level.Add<gamemanager>();
+    ASSERT_TRUE(UiManager::instance);
+    ASSERT_TRUE(gamemanager::instance);
+  }
+  plat::Engine second;
+  plat::SceneObject& filler = second.CreateObject("Filler");
+  filler.Add<plat::Text>();
+  filler.Add<plat::Text>();  // the component slots the first engine's HUD and gamemanager had
+  EXPECT_EQ(gamemanager::instance.get(), nullptr);
+  UiManager& hud = second.CreateObject("HUD").Add<UiManager>();
+  EXPECT_EQ(UiManager::instance.get(), &hud);
+}
+
 }  // namespace

@@ -195,6 +195,22 @@ TEST_F(ControllerTest, PitchIsClampedYawIsNot) {
               1e-2f);  // 500 degrees: no limit
 }
 
+// Limits set crossed in a scene: below the bottom takes the bottom, otherwise above the top takes
+// the top (the bottom test comes first).
+TEST_F(ControllerTest, CrossedPitchLimitsTestTheBottomFirst) {
+  fpc->BottomClamp = 10;
+  fpc->TopClamp = -10;
+  struct Case {
+    plat::Vec2 look;
+    float pitch;
+  } cases[] = {{{0, 5}, 10}, {{0, 30}, -10}, {{0, -50}, 10}};
+  for (const Case& c : cases) {
+    in.look = c.look;
+    Frame();
+    EXPECT_FLOAT_EQ(Get("_cameraTargetPitch"), c.pitch) << c.look.y;
+  }
+}
+
 TEST_F(ControllerTest, AtTimeScaleZeroOnlyTheMouseTurnsTheView) {
   Frame(2);
   e.SetTimeScale(0);
