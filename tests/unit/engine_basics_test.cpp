@@ -178,3 +178,20 @@ TEST(Log, SwitchSilencesPrintingButNotTheCapture) {
 }
 
 }  // namespace
+
+TEST(Handles, AHandleFromAnEarlierEngineResolvesToNothing) {
+  plat::ObjectRef stale;
+  plat::Ref<Counter> staleComponent;
+  {
+    plat::Engine first;
+    auto& o = first.CreateObject("old");
+    staleComponent = &o.Add<Counter>();
+    stale = o;
+  }
+  plat::Engine second;
+  auto& o = second.CreateObject("new");  // takes the same slot index
+  o.Add<Counter>();
+  EXPECT_EQ(stale.get(), nullptr);
+  EXPECT_EQ(staleComponent.get(), nullptr);
+  EXPECT_TRUE(staleComponent.Destroyed());
+}

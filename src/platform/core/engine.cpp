@@ -20,21 +20,27 @@ namespace {
 Engine* gCurrent = nullptr;
 constexpr double kWaitEpsilon = 1e-6;  // sums of float frame times land a hair under the target
 
-// A free slot (reused first) or a new one at the end.
-template <class Slots>
-uint32_t TakeSlot(Slots& slots, std::vector<uint32_t>& freeList) {
-  if (!freeList.empty()) {
-    uint32_t index = freeList.back();
-    freeList.pop_back();
-    return index;
-  }
-  slots.emplace_back();
-  return static_cast<uint32_t>(slots.size() - 1);
+// One generation counter for the whole process: a handle kept from an earlier engine (a static
+// instance field across test engines) never matches a slot of a later one. 0 means "none".
+uint32_t NextGeneration() {
+  static std::atomic<uint32_t> counter{0};
+  uint32_t g = ++counter;
+  return g == 0 ? ++counter : g;
 }
 
-// Generations skip 0, which means "none".
-uint32_t NextGeneration(uint32_t g) {
-  return g + 1 == 0 ? 1 : g + 1;
+// A free slot (reused first) or a new one at the end, with a fresh generation.
+template <class Slots>
+uint32_t TakeSlot(Slots& slots, std::vector<uint32_t>& freeList) {
+  uint32_t index;
+  if (!freeList.empty()) {
+    index = freeList.back();
+    freeList.pop_back();
+  } else {
+    slots.emplace_back();
+    index = static_cast<uint32_t>(slots.size() - 1);
+  }
+  slots[index].generation = NextGeneration();
+  return index;
 }
 
 }  // namespace
@@ -310,14 +316,14 @@ void Engine::ReleaseObjectSlot(SceneObject& object) {
   for (EngineSystem* s : systemOrder_) s->OnObjectRemoved(object);
   ObjectId id = object.id_;
   ObjectSlot& slot = objects_[id.index];
-  slot.generation = NextGeneration(slot.generation);
+  slot.generation = NextGeneration();
   std::unique_ptr<SceneObject> dead = std::move(slot.object);
   freeObjects_.push_back(id.index);
 }
 
 void Engine::ReleaseComponentSlot(const Component& c) {
   ComponentSlot& slot = components_[c.id_.index];
-  slot.generation = NextGeneration(slot.generation);
+  slot.generation = NextGeneration();
   slot.component = nullptr;
   freeComponents_.push_back(c.id_.index);
 }
