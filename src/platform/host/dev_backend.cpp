@@ -5,14 +5,19 @@
 //   host.dev.answer.METHOD   the value sent back for each registration through METHOD
 //                            (e.g. host.dev.answer.SetEmail=12345); "@test" sends the switch's own
 //                            test value; without it the registration is not answered
-// Calls are also written to the "host" journal, like the record backend.
+// Calls are also written to the "host" journal, like the record backend. While a reward video
+// "plays", a dark screen with a countdown covers the game, as the host's player would.
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "platform/core/engine.h"
 #include "platform/core/journal.h"
 #include "platform/core/settings.h"
 #include "platform/host/backends.h"
 #include "platform/log/log.h"
+#include "platform/render/scene_render.h"
+#include "platform/ui/widgets.h"
 
 namespace plat::host {
 namespace {
@@ -30,6 +35,7 @@ class DevBackend : public Backend {
         log::EngineError("host.dev.rewardDelay is not a number; using 1.5 s");
       }
       pending_.push_back({delay, "ADSS", "RVCallBack", ""});
+      ShowVideoScreen();
     }
   }
 
@@ -54,6 +60,7 @@ class DevBackend : public Backend {
         ++it;
       }
     }
+    UpdateVideoScreen();
   }
 
  private:
@@ -62,6 +69,42 @@ class DevBackend : public Backend {
     std::string object, method, value;
   };
   std::vector<Answer> pending_;
+  ObjectRef screen_;
+  Ref<Text> countdown_;
+
+  void ShowVideoScreen() {
+    if (!HasEngine() || screen_) return;
+    Engine& e = engine();
+    SceneObject& root = e.CreateObject("DevRewardVideo");
+    e.MarkPersistent(root);
+    root.Add<UiCanvas>().sortOrder = 1000;  // above the game's own canvases
+    auto& rect = root.Add<UiRect>();
+    rect.anchorLow = {0, 0};
+    rect.anchorHigh = {1, 1};
+    rect.extent = {0, 0};
+    root.Add<Image>().color = {0, 0, 0, 0.92f};
+    SceneObject& label = e.CreateObject("Label", &root);
+    label.Add<UiRect>().extent = {900, 120};
+    auto& text = label.Add<Text>();
+    text.fontSize = 40;
+    countdown_ = &text;
+    screen_ = root;
+    UpdateVideoScreen();
+  }
+
+  void UpdateVideoScreen() {
+    if (!screen_) return;
+    double left = 0;
+    for (const Answer& a : pending_)
+      if (a.method == "RVCallBack") left = std::max(left, a.remaining);
+    if (left <= 0) {
+      if (HasEngine()) engine().Destroy(*screen_);
+      screen_ = ObjectRef();
+      return;
+    }
+    if (Text* t = countdown_.get())
+      t->text = "激励视频播放中（桌面模拟）… " + std::to_string(static_cast<int>(std::ceil(left))) + " 秒";
+  }
 };
 
 }  // namespace

@@ -49,6 +49,7 @@ class SceneLighting : public Component {
 class UiCanvas : public Component {
  public:
   Vec2 referenceSize{1280, 720};
+  int sortOrder = 0;  // canvases with a higher order draw above (and take the pointer before) lower ones
 
   // Canvas pixels per screen pixel is 1 / ScaleFactor().
   float ScaleFactor() const;

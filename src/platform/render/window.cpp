@@ -644,7 +644,7 @@ struct Window::Impl {
     glUniform2f(glGetUniformLocation(ui, "uScreen"), static_cast<float>(screen::Width()),
                 static_cast<float>(screen::Height()));
     glBindVertexArray(uiVao);
-    for (Component* c : engine().AllComponents()) {
+    for (Component* c : ui::DrawOrder()) {
       if (!c->IsEnabledInTree()) continue;
       ui::ScreenRect r;
       if (auto* img = dynamic_cast<Image*>(c)) {

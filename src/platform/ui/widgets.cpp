@@ -151,10 +151,30 @@ bool RectOnScreen(const SceneObject& object, ScreenRect& out) {
   return true;
 }
 
+std::vector<Component*> DrawOrder() {
+  const std::vector<Component*>& all = engine().AllComponents();
+  std::vector<std::pair<int, Component*>> keyed;
+  keyed.reserve(all.size());
+  for (Component* c : all) {
+    int order = 0;
+    for (const SceneObject* o = &c->object(); o; o = o->parent())
+      if (const UiCanvas* canvas = o->Get<UiCanvas>()) {
+        order = canvas->sortOrder;
+        break;
+      }
+    keyed.emplace_back(order, c);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Component*> out;
+  out.reserve(keyed.size());
+  for (const auto& [order, c] : keyed) out.push_back(c);
+  return out;
+}
+
 SceneObject* HitTest(float x, float y) {
   SceneObject* hit = nullptr;
-  // Later in engine order draws on top, so the last match wins.
-  for (Component* c : engine().AllComponents()) {
+  // Later in drawing order is on top, so the last match wins.
+  for (Component* c : DrawOrder()) {
     SceneObject& o = c->object();
     if (!o.activeInTree() || !c->IsEnabledInTree()) continue;
     bool takes = dynamic_cast<Button*>(c) != nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -91,6 +92,8 @@ struct ScreenRect {
 };
 // False for an object without a UiRect.
 bool RectOnScreen(const SceneObject& object, ScreenRect& out);
+// Every component in drawing order: engine order, canvases of higher sortOrder after lower ones.
+std::vector<Component*> DrawOrder();
 // The topmost active object under the point that takes pointer events (a Button, or an Image that
 // is a raycast target), or nullptr.
 SceneObject* HitTest(float x, float y);
