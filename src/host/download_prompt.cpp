@@ -70,11 +70,12 @@ void VivoXiaZaiDianJi::AddCount() {
 
 void VivoXiaZaiDianJi::Describe(plat::TypeBuilder<VivoXiaZaiDianJi>& t) {
   t.field(&VivoXiaZaiDianJi::m_slider, "m_slider");
-  t.field(&VivoXiaZaiDianJi::valueReduceRate, "valueReduceRate");
   t.field(&VivoXiaZaiDianJi::canAddCount, "canAddCount");
   t.field(&VivoXiaZaiDianJi::videoCount, "videoCount");
   t.field(&VivoXiaZaiDianJi::targetCount, "targetCount");
   t.field(&VivoXiaZaiDianJi::closeVideoEv, "closeVideoEv");
+  // The fixed drain rate and the prompt's own state: readable, never set from scene data.
+  t.property("valueReduceRate", [](const VivoXiaZaiDianJi& p) { return p.valueReduceRate; });
   t.property("acSet", [](const VivoXiaZaiDianJi& p) { return static_cast<bool>(p.ac); });
   t.property("noClickTime", [](const VivoXiaZaiDianJi& p) { return p.noClickTime; });
   t.property("autoClose", [](const VivoXiaZaiDianJi& p) { return p.autoClose; });
