@@ -18,7 +18,10 @@ void VivoXiaZaiDianJi::OnFrame() {
 void VivoXiaZaiDianJi::BtnClick() {
   autoClose = true;
   noClickTime = 0;
-  if (plat::Slider* bar = m_slider.get()) bar->SetValue(bar->value() + 0.16f);
+  // Without its bar the tap is abandoned here, before it counts.
+  plat::Slider* bar = m_slider.get();
+  if (!bar) return;
+  bar->SetValue(bar->value() + 0.16f);
   CountClick(&VivoXiaZaiDianJi::RequestRewardVideo);
 }
 
@@ -59,7 +62,10 @@ void VivoXiaZaiDianJi::AddCount() {
   if (!self) return;  // the wired actions removed the prompt
   if (auto follow = ac) follow();
   if (!self) return;
-  if (plat::Slider* bar = m_slider.get()) bar->SetValue(0);
+  // Like a missing tap button below, a missing bar abandons the count before the close.
+  plat::Slider* bar = m_slider.get();
+  if (!bar) return;
+  bar->SetValue(0);
   if (videoCount >= 1) {
     plat::Button* tap = GameUtil::FindDeep<plat::Button>(&object(), "点击");
     if (!tap) return;
