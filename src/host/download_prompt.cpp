@@ -1,5 +1,7 @@
 #include "host/download_prompt.h"
 
+#include <limits>
+
 #include "host/adss.h"
 #include "platform/log/log.h"
 #include "util/game_util.h"
@@ -54,7 +56,8 @@ void VivoXiaZaiDianJi::CloseThis() {
 
 void VivoXiaZaiDianJi::AddCount() {
   if (!canAddCount) return;
-  ++videoCount;
+  // Scene data may start the count anywhere; it stops at the top instead of overflowing.
+  if (videoCount < std::numeric_limits<int32_t>::max()) ++videoCount;
   plat::log::Info("Count: " + std::to_string(videoCount));
   canAddCount = false;
   plat::Ref<VivoXiaZaiDianJi> self(this);
