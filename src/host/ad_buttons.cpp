@@ -204,7 +204,8 @@ void showYSAd::OnFirstRun() {
 }
 
 void showYSAd::Describe(plat::TypeBuilder<showYSAd>& t) {
-  t.field(&showYSAd::objs, "objs");
+  // Filled at the first run, never from scene data.
+  t.property("objs", [](const showYSAd& s) { return s.objs; });
 }
 
 static plat::AutoRegister<ShowAD> r1("ShowAD");

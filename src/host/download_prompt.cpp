@@ -1,5 +1,7 @@
 #include "host/download_prompt.h"
 
+#include <limits>
+
 #include "host/adss.h"
 #include "platform/log/log.h"
 #include "util/game_util.h"
@@ -18,7 +20,10 @@ void VivoXiaZaiDianJi::OnFrame() {
 void VivoXiaZaiDianJi::BtnClick() {
   autoClose = true;
   noClickTime = 0;
-  if (plat::Slider* bar = m_slider.get()) bar->SetValue(bar->value() + 0.16f);
+  // Without its bar the tap is abandoned here, before it counts.
+  plat::Slider* bar = m_slider.get();
+  if (!bar) return;
+  bar->SetValue(bar->value() + 0.16f);
   CountClick(&VivoXiaZaiDianJi::RequestRewardVideo);
 }
 
@@ -51,7 +56,8 @@ void VivoXiaZaiDianJi::CloseThis() {
 
 void VivoXiaZaiDianJi::AddCount() {
   if (!canAddCount) return;
-  ++videoCount;
+  // Scene data may start the count anywhere; it stops at the top instead of overflowing.
+  if (videoCount < std::numeric_limits<int32_t>::max()) ++videoCount;
   plat::log::Info("Count: " + std::to_string(videoCount));
   canAddCount = false;
   plat::Ref<VivoXiaZaiDianJi> self(this);
@@ -59,7 +65,10 @@ void VivoXiaZaiDianJi::AddCount() {
   if (!self) return;  // the wired actions removed the prompt
   if (auto follow = ac) follow();
   if (!self) return;
-  if (plat::Slider* bar = m_slider.get()) bar->SetValue(0);
+  // Like a missing tap button below, a missing bar abandons the count before the close.
+  plat::Slider* bar = m_slider.get();
+  if (!bar) return;
+  bar->SetValue(0);
   if (videoCount >= 1) {
     plat::Button* tap = GameUtil::FindDeep<plat::Button>(&object(), "点击");
     if (!tap) return;
@@ -70,11 +79,12 @@ void VivoXiaZaiDianJi::AddCount() {
 
 void VivoXiaZaiDianJi::Describe(plat::TypeBuilder<VivoXiaZaiDianJi>& t) {
   t.field(&VivoXiaZaiDianJi::m_slider, "m_slider");
-  t.field(&VivoXiaZaiDianJi::valueReduceRate, "valueReduceRate");
   t.field(&VivoXiaZaiDianJi::canAddCount, "canAddCount");
   t.field(&VivoXiaZaiDianJi::videoCount, "videoCount");
   t.field(&VivoXiaZaiDianJi::targetCount, "targetCount");
   t.field(&VivoXiaZaiDianJi::closeVideoEv, "closeVideoEv");
+  // The fixed drain rate and the prompt's own state: readable, never set from scene data.
+  t.property("valueReduceRate", [](const VivoXiaZaiDianJi& p) { return p.valueReduceRate; });
   t.property("acSet", [](const VivoXiaZaiDianJi& p) { return static_cast<bool>(p.ac); });
   t.property("noClickTime", [](const VivoXiaZaiDianJi& p) { return p.noClickTime; });
   t.property("autoClose", [](const VivoXiaZaiDianJi& p) { return p.autoClose; });

@@ -104,7 +104,8 @@ void HWZhuXiao::EditorReset() {
 
 void HWZhuXiao::Describe(plat::TypeBuilder<HWZhuXiao>& t) {
   t.field(&HWZhuXiao::TestValue, "TestValue");
-  t.field(&HWZhuXiao::FirstEnable, "FirstEnable");
+  // Own state, not scene data: a preset flag would leave the button without its action.
+  t.property("FirstEnable", [](const HWZhuXiao& c) { return c.FirstEnable; });
   t.op(&HWZhuXiao::setZhuXiao, "setZhuXiao");
   t.op(&HWZhuXiao::EditorReset, "EditorReset");
 }
@@ -124,7 +125,7 @@ void MoreGameManager::EditorReset() {
 
 void MoreGameManager::Describe(plat::TypeBuilder<MoreGameManager>& t) {
   t.field(&MoreGameManager::TestValue, "TestValue");
-  t.field(&MoreGameManager::FirstEnable, "FirstEnable");
+  t.property("FirstEnable", [](const MoreGameManager& c) { return c.FirstEnable; });
   t.op(&MoreGameManager::setMoreGame, "setMoreGame");
   t.op(&MoreGameManager::EditorReset, "EditorReset");
 }
@@ -144,7 +145,7 @@ void PolicyManager::EditorReset() {
 
 void PolicyManager::Describe(plat::TypeBuilder<PolicyManager>& t) {
   t.field(&PolicyManager::TestValue, "TestValue");
-  t.field(&PolicyManager::FirstEnable, "FirstEnable");
+  t.property("FirstEnable", [](const PolicyManager& c) { return c.FirstEnable; });
   t.op(&PolicyManager::setPolicy, "setPolicy");
   t.op(&PolicyManager::EditorReset, "EditorReset");
 }
@@ -183,7 +184,7 @@ void EventByAndMgr::EditorReset() {
 
 void EventByAndMgr::Describe(plat::TypeBuilder<EventByAndMgr>& t) {
   t.field(&EventByAndMgr::TestValue, "TestValue");
-  t.field(&EventByAndMgr::FirstEnable, "FirstEnable");
+  t.property("FirstEnable", [](const EventByAndMgr& c) { return c.FirstEnable; });
   t.property("curIndex", [](const EventByAndMgr&) { return curIndex; });
   t.op(&EventByAndMgr::Refresh, "Refresh");
   t.op(&EventByAndMgr::unitySetUnityEvent, "unitySetUnityEvent");

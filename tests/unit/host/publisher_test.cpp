@@ -1,6 +1,9 @@
 // Scene helpers and the publisher singletons, checked on hand-built object trees.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "host/ad_buttons.h"
 #include "host/adss.h"
 #include "host/host_switches.h"
@@ -150,6 +153,46 @@ TEST_F(Publisher, RewardActionStoredUntilReplaced) {
   bridge->RVCallBack();
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 2);
+}
+
+// Scene data sets exactly the fields that are designer data; a component's own state (the switches'
+// "listener added" flags, the prompt's fixed drain rate, lists filled at the first run) is
+// read-only.
+TEST_F(Publisher, SceneDataSetsOnlyDesignerFields) {
+  struct Case {
+    const char* type;
+    std::set<std::string> settable;
+  } cases[] = {
+      {"ADSS", {}},
+      {"EmailManager", {"EmailNum", "TestValue"}},
+      {"GameName", {"EmailNum", "TestValue"}},
+      {"HWZhuXiao", {"TestValue"}},
+      {"MoreGameManager", {"TestValue"}},
+      {"PolicyManager", {"TestValue"}},
+      {"EventByAndMgr", {"TestValue"}},
+      {"EventByAnd", {"ue", "isClose"}},
+      {"ShowAD", {"isEnableShow", "isAddTodesk", "playGo"}},
+      {"ShowJlVideo", {"objs", "unClockNum", "VideoImg"}},
+      {"VideoBtn", {}},
+      {"showYSAd", {}},
+      {"AddToDesk", {}},
+      {"Splansh2024", {}},
+      {"VivoStart", {"m_index"}},
+      {"MainCanvas", {}},
+      {"VivoXiaZaiDianJi",
+       {"m_slider", "canAddCount", "videoCount", "targetCount", "closeVideoEv"}},
+      {"BtnPoint", {"isOnPress", "WasPressedThisFrame"}},
+  };
+  for (const Case& c : cases) {
+    const plat::TypeInfo* info = plat::TypeRegistry::Global().Find(c.type);
+    ASSERT_NE(info, nullptr) << c.type;
+    std::set<std::string> settable;
+    for (const plat::FieldInfo& f : info->fields)
+      if (f.read) settable.insert(f.name);
+    EXPECT_EQ(settable, c.settable) << c.type;
+  }
+  // Still readable for dumps and the driver.
+  EXPECT_NE(plat::TypeRegistry::Global().Find("HWZhuXiao")->FindField("FirstEnable"), nullptr);
 }
 
 TEST_F(Publisher, HostCallbacksAreRegistered) {
