@@ -405,8 +405,10 @@ void Engine::StartRoutine(Component& owner, Routine routine) {
 void Engine::StopRoutines(const Component& owner) {
   for (auto& r : routines_)
     if (r.owner == owner.id_) {
-      r.routine.Reset();
       r.owner = {};
+      // A routine that stops itself (deactivating its own object) is still running: its frame is
+      // freed once it reaches its next wait, never from inside itself.
+      if (r.routine.handle() != running_) r.routine.Reset();
     }
 }
 
@@ -414,8 +416,10 @@ void Engine::ResumeRoutine(size_t index) {
   auto h = routines_[index].routine.handle();
   h.promise().wait = WaitKind::None;
   h.promise().until = nullptr;
+  std::coroutine_handle<> outer = std::exchange(running_, h);
   h.resume();  // may start routines (push_back): do not hold references across
-  if (index < routines_.size() && routines_[index].routine.Done()) {
+  running_ = outer;
+  if (index < routines_.size() && (routines_[index].routine.Done() || !routines_[index].owner)) {
     routines_[index].routine.Reset();
     routines_[index].owner = {};
   }

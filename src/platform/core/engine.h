@@ -3,6 +3,7 @@
 // physics, audio ...) as systems. One engine runs at a time; engine() reaches it.
 #pragma once
 
+#include <coroutine>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -241,6 +242,7 @@ class Engine {
   bool loading_ = false;  // the loader's first phase: components get their hooks from Awaken
 
   std::vector<RoutineSlot> routines_;
+  std::coroutine_handle<> running_;  // the routine being resumed, if any
   std::vector<InvokeSlot> invokes_;
 
   float timeScale_ = 1;

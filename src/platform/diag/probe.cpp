@@ -62,6 +62,18 @@ Routine Probe::WaitEnd() {
   Line("end of frame");
 }
 
+Routine Probe::SelfStop() {
+  co_await NextFrame();
+  object().SetActiveFlag(false);
+  Line("stopped itself");
+  co_await NextFrame();
+  Line("ran on after stopping");
+}
+
+void Probe::StartSelfStop() {
+  StartRoutine(SelfStop());
+}
+
 void Probe::StartWait(float seconds) {
   StartRoutine(Wait(seconds));
 }
@@ -104,6 +116,7 @@ void Probe::Describe(TypeBuilder<Probe>& t) {
   t.op(&Probe::Ring, "Ring");
   t.op(&Probe::StartWait, "StartWait");
   t.op(&Probe::StartEndOfFrameWait, "StartEndOfFrameWait");
+  t.op(&Probe::StartSelfStop, "StartSelfStop");
   t.op(&Probe::DestroyTarget, "DestroyTarget");
   t.op(&Probe::DestroySelf, "DestroySelf");
   t.op(&Probe::KeepAcrossLoads, "KeepAcrossLoads");

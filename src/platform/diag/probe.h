@@ -31,6 +31,7 @@ class Probe : public Component {
   void Ring();
   void StartWait(float seconds);
   void StartEndOfFrameWait();
+  void StartSelfStop();  // a routine that deactivates its own object in its second step
   void DestroyTarget();
   void DestroySelf();
   void KeepAcrossLoads();
@@ -43,6 +44,7 @@ class Probe : public Component {
  private:
   Routine Wait(float seconds);
   Routine WaitEnd();
+  Routine SelfStop();
   void Line(const std::string& what) const;
   int framesLogged_ = 0;
   int afterLogged_ = 0;
