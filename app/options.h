@@ -22,6 +22,15 @@ struct Options {
   std::string script;          // "-" for standard input
   std::optional<long> frames;  // stop after N frames (runs without a script)
   bool help = false;
+
+  // A headless run on the source tree's assets with its store in dataDir (tests, benchmarks).
+  static Options Headless(std::string dataDir, std::string assetDir) {
+    Options o;
+    o.headless = true;
+    o.dataDir = std::move(dataDir);
+    o.assetDir = std::move(assetDir);
+    return o;
+  }
 };
 
 // False with an error message for a bad option.

@@ -36,22 +36,26 @@ double PeakRssMb() {
   return static_cast<double>(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
+// Starts the game and opens its window; nullptr (and the benchmark skipped) when either fails.
+std::unique_ptr<plat::render::Window> StartWindowed(app::GameApp& game, benchmark::State& state) {
+  std::string error;
+  if (!game.Start(WindowedOptions(), error)) {
+    state.SkipWithError(("start: " + error).c_str());
+    return nullptr;
+  }
+  auto window = plat::render::Window::Open(1280, 720, "Toy Hunt", error);
+  if (!window) state.SkipWithError(error.c_str());
+  return window;
+}
+
 // In one process, as the app starts: settings, store, systems, the first scene, the window, then
 // the menu scene and its first frame drawn and shown.
 void BM_StartToFirstMenuFrame(benchmark::State& state) {
   plat::log::SetPrintToStderr(false);
   for (auto _ : state) {
     app::GameApp game;
-    std::string error;
-    if (!game.Start(WindowedOptions(), error)) {
-      state.SkipWithError(("start: " + error).c_str());
-      return;
-    }
-    auto window = plat::render::Window::Open(1280, 720, "Toy Hunt", error);
-    if (!window) {
-      state.SkipWithError(error.c_str());
-      return;
-    }
+    auto window = StartWindowed(game, state);
+    if (!window) return;
     game.engine().LoadSceneAtOnce(std::string_view("Menu"));
     window->Pump();
     game.engine().RunFrame(1.0 / 60);
@@ -89,16 +93,8 @@ BENCHMARK(BM_ProcessLaunchOneFrame)->Unit(benchmark::kMillisecond)->Iterations(1
 void BM_LevelFrame(benchmark::State& state) {
   plat::log::SetPrintToStderr(false);
   app::GameApp game;
-  std::string error;
-  if (!game.Start(WindowedOptions(), error)) {
-    state.SkipWithError(("start: " + error).c_str());
-    return;
-  }
-  auto window = plat::render::Window::Open(1280, 720, "Toy Hunt", error);
-  if (!window) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  auto window = StartWindowed(game, state);
+  if (!window) return;
   game.engine().LoadSceneAtOnce(std::string_view("1"));
   for (int i = 0; i < 30; ++i) {  // first runs, textures and glyphs made
     window->Pump();

@@ -70,10 +70,7 @@ void LoadLevel(plat::Engine& e) {
 void BM_LevelFrame(benchmark::State& state) {
   auto dir = std::filesystem::temp_directory_path() / "toyhunt-level-bench";
   std::filesystem::remove_all(dir);
-  app::Options options;
-  options.headless = true;
-  options.dataDir = (dir / "data").string();
-  options.assetDir = TOYHUNT_ASSET_DIR;
+  app::Options options = app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR);
   app::GameApp game;
   std::string error;
   if (!game.Start(options, error)) {

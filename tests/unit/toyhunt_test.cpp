@@ -129,10 +129,7 @@ TEST(ToyHunt, IncompleteSceneDataStopsTheRefreshWhereItIsMissing) {
 TEST(ToyHunt, EveryLevelsSlotsAreOnTheConnectedFloor) {
   auto dir = std::filesystem::temp_directory_path() / "toyhunt-slots";
   std::filesystem::remove_all(dir);
-  app::Options options;
-  options.headless = true;
-  options.dataDir = (dir / "data").string();
-  options.assetDir = TOYHUNT_ASSET_DIR;
+  app::Options options = app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR);
   app::GameApp game;
   std::string error;
   ASSERT_TRUE(game.Start(options, error)) << error;
