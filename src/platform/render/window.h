@@ -1,6 +1,6 @@
-// The desktop window: SDL2 with an OpenGL ES 3.0 context (the same shaders run on Android), the
-// renderer for meshes, lights, fog, sprites and the UI canvas, and the input bindings (keyboard and
-// mouse as "KeyboardMouse", a gamepad as "Gamepad", pointer clicks on the UI).
+// The desktop window: SDL2 with an OpenGL ES 3.0 context (the same shaders run on Android) that
+// GlRenderer draws into, and the input bindings (keyboard and mouse as "KeyboardMouse", a gamepad
+// as "Gamepad", pointer clicks on the UI).
 #pragma once
 
 #include <memory>

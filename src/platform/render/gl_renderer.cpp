@@ -1,0 +1,560 @@
+#include "platform/render/gl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <stb_image.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/engine.h"
+#include "platform/log/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/meshes.h"
+#include "platform/render/scene_render.h"
+#include "platform/ui/widgets.h"
+
+namespace plat::render {
+namespace {
+
+// ---- Matrices (column-major, as GL wants them)
+// ---------------------------------------------------
+
+struct Mat4 {
+  std::array<float, 16> m{};
+  static Mat4 Identity() {
+    Mat4 r;
+    r.m[0] = r.m[5] = r.m[10] = r.m[15] = 1;
+    return r;
+  }
+  float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
+  float at(int row, int col) const { return m[static_cast<size_t>(col * 4 + row)]; }
+  friend Mat4 operator*(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int i = 0; i < 4; ++i)
+      for (int j = 0; j < 4; ++j) {
+        float s = 0;
+        for (int k = 0; k < 4; ++k) s += a.at(i, k) * b.at(k, j);
+        r.at(i, j) = s;
+      }
+    return r;
+  }
+};
+
+Mat4 Compose(Vec3 pos, Quat rot, Vec3 scale) {
+  Vec3 x = rot * Vec3{scale.x, 0, 0}, y = rot * Vec3{0, scale.y, 0}, z = rot * Vec3{0, 0, scale.z};
+  Mat4 r = Mat4::Identity();
+  r.at(0, 0) = x.x, r.at(1, 0) = x.y, r.at(2, 0) = x.z;
+  r.at(0, 1) = y.x, r.at(1, 1) = y.y, r.at(2, 1) = y.z;
+  r.at(0, 2) = z.x, r.at(1, 2) = z.y, r.at(2, 2) = z.z;
+  r.at(0, 3) = pos.x, r.at(1, 3) = pos.y, r.at(2, 3) = pos.z;
+  return r;
+}
+
+// View matrix of a camera looking along its +z (our forward), right-handed GL clip space.
+Mat4 ViewOf(const SceneObject& cam) {
+  Quat inv = cam.rotation().Inverse();
+  Vec3 p = cam.position();
+  Mat4 r = Mat4::Identity();
+  Vec3 x = inv * Vec3{1, 0, 0}, y = inv * Vec3{0, 1, 0}, z = inv * Vec3{0, 0, 1};
+  // Rows: the camera's axes; z flipped because GL looks down -z.
+  Vec3 right = cam.right(), up = cam.up(), fwd = cam.forward();
+  (void)x, (void)y, (void)z;
+  r.at(0, 0) = right.x, r.at(0, 1) = right.y, r.at(0, 2) = right.z, r.at(0, 3) = -Dot(right, p);
+  r.at(1, 0) = up.x, r.at(1, 1) = up.y, r.at(1, 2) = up.z, r.at(1, 3) = -Dot(up, p);
+  r.at(2, 0) = -fwd.x, r.at(2, 1) = -fwd.y, r.at(2, 2) = -fwd.z, r.at(2, 3) = Dot(fwd, p);
+  return r;
+}
+
+Mat4 Perspective(float fovDeg, float aspect, float n, float f) {
+  float t = 1.0f / std::tan(fovDeg * kDegToRad * 0.5f);
+  Mat4 r;
+  r.at(0, 0) = t / aspect;
+  r.at(1, 1) = t;
+  r.at(2, 2) = (f + n) / (n - f);
+  r.at(2, 3) = 2 * f * n / (n - f);
+  r.at(3, 2) = -1;
+  return r;
+}
+
+Mat4 Ortho(float halfW, float halfH, float n, float f) {
+  Mat4 r = Mat4::Identity();
+  r.at(0, 0) = 1 / halfW;
+  r.at(1, 1) = 1 / halfH;
+  r.at(2, 2) = -2 / (f - n);
+  r.at(2, 3) = -(f + n) / (f - n);
+  return r;
+}
+
+// ---- Shaders ------------------------------------------------------------------------------------
+
+const char* kLitVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
+  vNormal = mat3(uModel) * aNormal;
+  vUv = aUv;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz position, w range
+uniform vec4 uLightColor[8];  // rgb colour x intensity, w: cos of the half cone (spots) or -2 (points)
+uniform vec3 uLightDir[8];
+uniform vec4 uFog;            // rgb colour, a density (0: none)
+uniform sampler2D uTex;
+uniform bool uUseTex;
+out vec4 outColor;
+// Colours are sRGB: light adds up in linear space and goes back to sRGB at the end, so the
+// flashlight's fall-off stays visible instead of dropping to black after a few metres.
+vec3 toLinear(vec3 c) { return c * c; }
+vec3 toSrgb(vec3 c) { return sqrt(c); }
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = uColor;
+  if (uUseTex) base *= texture(uTex, vUv);
+  vec3 albedo = toLinear(base.rgb);
+  if (!uUseTex && uEmission < 0.5) {
+    // Untextured surfaces get worn one-metre tiles with dark seams, so floors and walls read as
+    // surfaces in the flashlight rather than flat colour.
+    vec3 cell = floor(vWorld + n * 0.01);
+    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
+    vec3 f = abs(fract(vWorld) - 0.5);
+    float seam = smoothstep(0.47, 0.5, max(max(f.x * (1.0 - abs(n.x)), f.y * (1.0 - abs(n.y))),
+                                          f.z * (1.0 - abs(n.z))));
+    albedo *= (0.8 + 0.4 * h) * (1.0 - 0.5 * seam);
+  }
+  // Ambient is taken as linear already: a faint fill so rooms keep their shape in the dark.
+  vec3 light = uAmbient;
+  for (int i = 0; i < 8; ++i) {
+    if (i >= uLightCount) break;
+    vec3 toL = uLightPos[i].xyz - vWorld;
+    float d = length(toL);
+    vec3 l = toL / max(d, 1e-4);
+    // Inverse-square with a smooth window that reaches zero at the range.
+    float k = d / uLightPos[i].w;
+    float window = clamp(1.0 - k * k * k * k, 0.0, 1.0);
+    float att = window * window / (1.0 + 0.09 * d * d);
+    float cone = 1.0;
+    if (uLightColor[i].w > -1.5) {
+      float c = dot(-l, normalize(uLightDir[i]));
+      float edge = uLightColor[i].w;
+      // A bright core, a soft rim and a little spill outside the cone.
+      cone = smoothstep(edge - 0.05, edge + 0.12, c) * 0.94 + 0.06 * smoothstep(edge - 0.4, edge, c);
+    }
+    float wrap = max((dot(n, l) + 0.2) / 1.2, 0.0);
+    light += uLightColor[i].rgb * wrap * att * cone;
+  }
+  vec3 rgb = toSrgb(albedo * mix(light, vec3(1.0), uEmission));
+  if (uFog.a > 0.0) {
+    float dist = length(uEye - vWorld);
+    float f = exp(-pow(uFog.a * dist, 2.0));
+    rgb = mix(uFog.rgb, rgb, clamp(f, 0.0, 1.0));
+  }
+  outColor = vec4(rgb, base.a);
+}
+)";
+
+const char* kUiVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+uniform vec2 uScreen;
+out vec2 vUv;
+void main() {
+  vUv = aUv;
+  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUiFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform sampler2D uTex;
+uniform bool uUseTex;
+out vec4 outColor;
+void main() {
+  vec4 c = uColor;
+  if (uUseTex) c *= texture(uTex, vUv);
+  outColor = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* src, std::string& error) {
+  GLuint s = glCreateShader(kind);
+  glShaderSource(s, 1, &src, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    error = log;
+  }
+  return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string& error) {
+  GLuint p = glCreateProgram();
+  GLuint v = Compile(GL_VERTEX_SHADER, vs, error), f = Compile(GL_FRAGMENT_SHADER, fs, error);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(p, GL_LINK_STATUS, &ok);
+  if (!ok && error.empty()) {
+    char log[1024];
+    glGetProgramInfoLog(p, sizeof log, nullptr, log);
+    error = log;
+  }
+  return ok ? p : 0;
+}
+
+std::string FindCjkFont() {
+  std::string path;
+  if (!FcInit()) return path;
+  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
+  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+  FcDefaultSubstitute(pat);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pat, &result);
+  if (match) {
+    FcChar8* file = nullptr;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
+      path = reinterpret_cast<char*>(file);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pat);
+  return path;
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  GLuint lit = 0, ui = 0;
+  GLuint uiVao = 0, uiVbo = 0;
+  MeshCache meshes;
+  std::unordered_map<std::string, GLuint> textures;
+  struct TextTexture {
+    GLuint tex;
+    int w, h;
+  };
+  std::unordered_map<std::string, TextTexture> texts;
+  std::map<int, TTF_Font*> fonts;
+  std::string fontPath;
+
+  ~Impl() {
+    for (auto& [k, t] : texts) glDeleteTextures(1, &t.tex);
+    for (auto& [k, t] : textures) glDeleteTextures(1, &t);
+    for (auto& [k, f] : fonts) TTF_CloseFont(f);
+    TTF_Quit();
+  }
+
+  GLuint Texture(const SpriteAsset& s) {
+    auto it = textures.find(s.fullPath);
+    if (it != textures.end()) return it->second;
+    int w, h, n;
+    unsigned char* px = stbi_load(s.fullPath.c_str(), &w, &h, &n, 4);
+    GLuint tex = 0;
+    if (px) {
+      glGenTextures(1, &tex);
+      glBindTexture(GL_TEXTURE_2D, tex);
+      // Rows bottom-up for GL.
+      std::vector<unsigned char> flipped(static_cast<size_t>(w) * h * 4);
+      for (int y = 0; y < h; ++y)
+        std::memcpy(&flipped[static_cast<size_t>(y) * w * 4],
+                    px + static_cast<size_t>(h - 1 - y) * w * 4, static_cast<size_t>(w) * 4);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      stbi_image_free(px);
+    } else {
+      log::EngineError("cannot read picture " + s.path);
+    }
+    textures[s.fullPath] = tex;
+    return tex;
+  }
+
+  TTF_Font* Font(int size) {
+    auto it = fonts.find(size);
+    if (it != fonts.end()) return it->second;
+    TTF_Font* f = fontPath.empty() ? nullptr : TTF_OpenFont(fontPath.c_str(), size);
+    return fonts[size] = f;
+  }
+
+  const TextTexture* Text(const std::string& text, int size) {
+    std::string key = std::to_string(size) + "|" + text;
+    auto it = texts.find(key);
+    if (it != texts.end()) return &it->second;
+    if (texts.size() > 512) {
+      for (auto& [k, t] : texts) glDeleteTextures(1, &t.tex);
+      texts.clear();
+    }
+    TTF_Font* font = Font(size);
+    if (!font || text.empty()) return nullptr;
+    SDL_Surface* s =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return nullptr;
+    std::vector<unsigned char> flipped(static_cast<size_t>(rgba->w) * rgba->h * 4);
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&flipped[static_cast<size_t>(y) * rgba->w * 4],
+                  static_cast<unsigned char*>(rgba->pixels) +
+                      static_cast<size_t>(rgba->h - 1 - y) * rgba->pitch,
+                  static_cast<size_t>(rgba->w) * 4);
+    GLuint tex;
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    TextTexture t{tex, rgba->w, rgba->h};
+    SDL_FreeSurface(rgba);
+    return &(texts[key] = t);
+  }
+
+  void DrawUiQuad(float x, float y, float w, float h, Color c, GLuint tex) {
+    float v[] = {x, y, 0, 0, x + w, y,     1, 0, x + w, y + h, 1, 1,
+                 x, y, 0, 0, x + w, y + h, 1, 1, x,     y + h, 0, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_DYNAMIC_DRAW);
+    glUniform4f(glGetUniformLocation(ui, "uColor"), c.r, c.g, c.b, c.a);
+    glUniform1i(glGetUniformLocation(ui, "uUseTex"), tex != 0);
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+  }
+
+  Camera* ActiveCamera() {
+    Camera* cam = MainView();
+    if (!cam) {
+      auto cams = engine().FindAll<Camera>();
+      cam = cams.empty() ? nullptr : cams.front();
+    }
+    return cam;
+  }
+
+  void SetCamera(const Camera& cam) {
+    float aspect = cam.aspect();
+    Mat4 proj = cam.orthographic
+                    ? Ortho(cam.orthoSize * aspect, cam.orthoSize, cam.nearPlane, cam.farPlane)
+                    : Perspective(cam.fovDegrees, aspect, cam.nearPlane, cam.farPlane);
+    Mat4 viewProj = proj * ViewOf(cam.object());
+    glUseProgram(lit);
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glUniformMatrix4fv(glGetUniformLocation(lit, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
+    Vec3 eye = cam.object().position();
+    glUniform3f(glGetUniformLocation(lit, "uEye"), eye.x, eye.y, eye.z);
+  }
+
+  void SetLighting() {
+    SceneLighting* env = engine().FindFirst<SceneLighting>();
+    Color amb = env ? env->ambient : Color{0.2f, 0.2f, 0.2f, 1};
+    glUniform3f(glGetUniformLocation(lit, "uAmbient"), amb.r, amb.g, amb.b);
+    if (env && env->fog)
+      glUniform4f(glGetUniformLocation(lit, "uFog"), env->fogColor.r, env->fogColor.g,
+                  env->fogColor.b, env->fogDensity);
+    else
+      glUniform4f(glGetUniformLocation(lit, "uFog"), 0, 0, 0, 0);
+    std::vector<float> pos, col, dir;
+    int count = 0;
+    for (Light* l : engine().FindAll<Light>()) {
+      if (!l->enabled() || count == 8) continue;
+      Vec3 p = l->object().position(), d = l->object().forward();
+      pos.insert(pos.end(), {p.x, p.y, p.z, std::max(l->range, 0.01f)});
+      float cut = l->kind == 1 ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
+      col.insert(col.end(), {l->color.r * l->intensity, l->color.g * l->intensity,
+                             l->color.b * l->intensity, cut});
+      dir.insert(dir.end(), {d.x, d.y, d.z});
+      ++count;
+    }
+    glUniform1i(glGetUniformLocation(lit, "uLightCount"), count);
+    if (count) {
+      glUniform4fv(glGetUniformLocation(lit, "uLightPos"), count, pos.data());
+      glUniform4fv(glGetUniformLocation(lit, "uLightColor"), count, col.data());
+      glUniform3fv(glGetUniformLocation(lit, "uLightDir"), count, dir.data());
+    }
+  }
+
+  void DrawMeshes() {
+    glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
+    for (MeshVisual* m : engine().FindAll<MeshVisual>()) {
+      if (!m->enabled()) continue;
+      SceneObject& o = m->object();
+      Mat4 model = Compose(o.position(), o.rotation(), o.worldScale());
+      glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, model.m.data());
+      glUniform4f(glGetUniformLocation(lit, "uColor"), m->color.r, m->color.g, m->color.b,
+                  m->color.a);
+      glUniform1f(glGetUniformLocation(lit, "uEmission"), m->emission);
+      const GpuMesh& g = meshes.Get(m->mesh);
+      glBindVertexArray(g.vao);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    }
+  }
+
+  // Sprites: unlit quads in the world, one unit per pixels-per-unit.
+  void DrawSprites() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUniform1f(glGetUniformLocation(lit, "uEmission"), 1);
+    // Sprites blend over each other: lower sorting orders first, then engine order; they test
+    // depth against meshes but do not write it, so a backdrop never hides the sprites in front.
+    std::vector<SpriteVisual*> sprites = engine().FindAll<SpriteVisual>();
+    std::stable_sort(sprites.begin(), sprites.end(), [](SpriteVisual* a, SpriteVisual* b) {
+      return a->sortingOrder < b->sortingOrder;
+    });
+    glDepthMask(GL_FALSE);
+    for (SpriteVisual* s : sprites) {
+      if (!s->enabled() || !s->sprite) continue;
+      SceneObject& o = s->object();
+      Vec2 size = s->SpriteSize();
+      Mat4 model =
+          Compose(o.position(), o.rotation(), Vec3::Scale(o.worldScale(), {size.x, size.y, 1}));
+      glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, model.m.data());
+      glUniform4f(glGetUniformLocation(lit, "uColor"), s->color.r, s->color.g, s->color.b,
+                  s->color.a);
+      glUniform1i(glGetUniformLocation(lit, "uUseTex"), 1);
+      glBindTexture(GL_TEXTURE_2D, Texture(*s->sprite));
+      const GpuMesh& quad = meshes.Quad();
+      glBindVertexArray(quad.vao);
+      glDrawElements(GL_TRIANGLES, quad.count, GL_UNSIGNED_INT, nullptr);
+    }
+    glDepthMask(GL_TRUE);
+    glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
+  }
+
+  void DrawScene() {
+    glViewport(0, 0, screen::Width(), screen::Height());
+    Camera* cam = ActiveCamera();
+    Color bg = cam ? cam->clearColor : Color{0, 0, 0, 1};
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!cam) return;
+    SetCamera(*cam);
+    SetLighting();
+    DrawMeshes();
+    DrawSprites();
+  }
+
+  void DrawUi() {
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(ui);
+    glUniform2f(glGetUniformLocation(ui, "uScreen"), static_cast<float>(screen::Width()),
+                static_cast<float>(screen::Height()));
+    glBindVertexArray(uiVao);
+    for (Component* c : ui::DrawOrder()) {
+      if (!c->IsEnabledInTree()) continue;
+      ui::ScreenRect r;
+      if (auto* img = dynamic_cast<Image*>(c)) {
+        if (!ui::RectOnScreen(c->object(), r)) continue;
+        DrawUiQuad(r.x, r.y, r.w, r.h, img->color, img->sprite ? Texture(*img->sprite) : 0);
+      } else if (auto* text = dynamic_cast<plat::Text*>(c)) {
+        if (!ui::RectOnScreen(c->object(), r)) continue;
+        float scale = 1;
+        for (SceneObject* o = &c->object(); o; o = o->parent())
+          if (auto* canvas = o->Get<UiCanvas>()) {
+            scale = canvas->ScaleFactor();
+            break;
+          }
+        int px = std::max(6, static_cast<int>(std::lround(text->fontSize * scale)));
+        const TextTexture* t = Text(text->text, px);
+        if (!t) continue;
+        // Alignment 0..8: rows top, middle, bottom; columns left, centre, right.
+        int row = text->alignment / 3, col = text->alignment % 3;
+        float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - t->w) / 2 : r.x + r.w - t->w;
+        float y = row == 0 ? r.y + r.h - t->h : row == 1 ? r.y + (r.h - t->h) / 2 : r.y;
+        DrawUiQuad(std::floor(x), std::floor(y), static_cast<float>(t->w), static_cast<float>(t->h),
+                   text->color, t->tex);
+      }
+    }
+  }
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  std::string shaderError;
+  impl->lit = Link(kLitVs, kLitFs, shaderError);
+  impl->ui = Link(kUiVs, kUiFs, shaderError);
+  if (!impl->lit || !impl->ui) {
+    error = "shader: " + shaderError;
+    return nullptr;
+  }
+  glGenVertexArrays(1, &impl->uiVao);
+  glBindVertexArray(impl->uiVao);
+  glGenBuffers(1, &impl->uiVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, impl->uiVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
+  glBindVertexArray(0);
+  if (TTF_Init() != 0) log::EngineError(std::string("text disabled: ") + TTF_GetError());
+  impl->fontPath = FindCjkFont();
+  if (impl->fontPath.empty())
+    log::EngineError("no CJK font found with fontconfig; text is not drawn");
+  return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+void GlRenderer::DrawFrame() {
+  impl_->DrawScene();
+  impl_->DrawUi();
+}
+
+bool GlRenderer::Screenshot(const std::string& path, std::string& error) {
+  int w = screen::Width(), h = screen::Height();
+  DrawFrame();
+  glFinish();
+  std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  std::vector<unsigned char> flipped(px.size());
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&flipped[static_cast<size_t>(y) * w * 4],
+                &px[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4);
+  if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4)) {
+    error = "cannot write " + path;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plat::render

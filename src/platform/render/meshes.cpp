@@ -1,0 +1,139 @@
+#include "platform/render/meshes.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/assets.h"
+#include "platform/core/math.h"
+#include "platform/log/log.h"
+#include "platform/render/obj_model.h"
+
+namespace plat::render {
+namespace {
+
+// The header keeps GL out of its includers; the names must still be GL's own types.
+static_assert(std::is_same_v<GLuint, unsigned> && std::is_same_v<GLsizei, int>);
+
+struct Vertex {
+  float px, py, pz, nx, ny, nz, u, v;
+};
+
+void AddQuad(std::vector<Vertex>& v, std::vector<uint32_t>& idx, Vec3 c, Vec3 a, Vec3 b, Vec3 n) {
+  uint32_t base = static_cast<uint32_t>(v.size());
+  Vec3 p[4] = {c - a - b, c + a - b, c + a + b, c - a + b};
+  float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i = 0; i < 4; ++i)
+    v.push_back({p[i].x, p[i].y, p[i].z, n.x, n.y, n.z, uv[i][0], uv[i][1]});
+  for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) idx.push_back(base + k);
+}
+
+void BuildMesh(const std::string& kind, std::vector<Vertex>& v, std::vector<uint32_t>& idx) {
+  if (kind == "plane") {
+    AddQuad(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0, -0.5f}, {0, 1, 0});
+    return;
+  }
+  if (kind == "sphere" || kind == "capsule" || kind == "cylinder") {
+    const int rings = 16, segs = 24;
+    bool capsule = kind == "capsule", cylinder = kind == "cylinder";
+    for (int r = 0; r <= rings; ++r) {
+      float phi = 3.14159265f * static_cast<float>(r) / rings;
+      for (int s = 0; s <= segs; ++s) {
+        float th = 2 * 3.14159265f * static_cast<float>(s) / segs;
+        Vec3 n{std::sin(phi) * std::cos(th), std::cos(phi), std::sin(phi) * std::sin(th)};
+        Vec3 p = n * 0.5f;
+        if (capsule) p.y += n.y > 0 ? 0.5f : -0.5f;
+        if (cylinder) {
+          p = {n.x * 0.5f / std::max(std::sin(phi), 1e-3f) * std::sin(phi), n.y > 0 ? 1.0f : -1.0f,
+               n.z * 0.5f / std::max(std::sin(phi), 1e-3f) * std::sin(phi)};
+          n = {n.x, 0, n.z};
+          if (r == 0 || r == rings) n = {0, p.y, 0};
+        }
+        v.push_back({p.x, p.y, p.z, n.x, n.y, n.z, static_cast<float>(s) / segs,
+                     static_cast<float>(r) / rings});
+      }
+    }
+    for (int r = 0; r < rings; ++r)
+      for (int s = 0; s < segs; ++s) {
+        uint32_t a = static_cast<uint32_t>(r * (segs + 1) + s), b = a + segs + 1;
+        for (uint32_t k : {a, b, a + 1, a + 1, b, b + 1}) idx.push_back(k);
+      }
+    return;
+  }
+  // Cube (also the fallback for an unknown name).
+  Vec3 axes[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i)
+    for (float sgn : {1.0f, -1.0f}) {
+      Vec3 n = axes[i] * sgn;
+      Vec3 a = axes[(i + 1) % 3] * 0.5f, b = axes[(i + 2) % 3] * 0.5f;
+      if (sgn < 0) std::swap(a, b);
+      AddQuad(v, idx, n * 0.5f, a, b, n);
+    }
+}
+
+GpuMesh Upload(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(Vertex)), v.data(),
+               GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(24));
+  glBindVertexArray(0);
+  m.count = static_cast<GLsizei>(idx.size());
+  return m;
+}
+
+}  // namespace
+
+const GpuMesh& MeshCache::Get(const std::string& kind) {
+  auto it = meshes_.find(kind);
+  if (it != meshes_.end()) return it->second;
+  std::vector<Vertex> v;
+  std::vector<uint32_t> idx;
+  if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".obj") == 0) {
+    // A model file under the asset folder; a bad one is reported once and drawn as a cube.
+    Model model;
+    std::string error;
+    std::ifstream file(AssetRoot() + "/" + kind);
+    if (!file) {
+      log::EngineError("model " + kind + ": cannot read the file; drawn as a cube");
+    } else if (!ReadObj(file, model, error)) {
+      log::EngineError("model " + kind + ": " + error + "; drawn as a cube");
+    } else {
+      for (const ModelVertex& m : model.vertices)
+        v.push_back({m.px, m.py, m.pz, m.nx, m.ny, m.nz, m.u, m.v});
+      idx = std::move(model.indices);
+    }
+  }
+  if (idx.empty()) BuildMesh(kind, v, idx);
+  return meshes_[kind] = Upload(v, idx);
+}
+
+const GpuMesh& MeshCache::Quad() {
+  // Shares the cache key "quad" with the primitives, as it always has.
+  static const std::string kQuad = "quad";
+  auto it = meshes_.find(kQuad);
+  if (it != meshes_.end()) return it->second;
+  std::vector<Vertex> v;
+  std::vector<uint32_t> idx;
+  AddQuad(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
+  return meshes_[kQuad] = Upload(v, idx);
+}
+
+}  // namespace plat::render
