@@ -373,7 +373,10 @@ class Runner {
     if (what == "move" || what == "look") {
       Need(t, 4);
       plat::Vec2 v{num(t[2]), num(t[3])};
-      (what == "move" ? s.move : s.look) = v;
+      if (what == "move")
+        plat::input::SetMove(v);
+      else
+        s.look = v;
     } else if (what == "jump") {
       Need(t, 3);
       s.jump = flag(t[2]);

@@ -155,11 +155,17 @@ def end_panel(name, pictures, buttons):
         active=False)
 
 
+def home_binding():
+    # The panels that offer home stop the game, and the delayed load runs in scaled time: restore
+    # the time scale first, or the load waits for a resume that never comes.
+    return [bind(HUD, "UiManager", "TimtScale", True), bind("/Canvas/返回", "ShowAD", "首页")]
+
+
 def hud(mode=None):
     if mode:
         # Mode scenes are reached by name only (no build index): play again by name, or go home.
         again = [bind("/Canvas/Again", "SceneLink", "Open")]
-        home = [bind("/Canvas/返回", "ShowAD", "首页")]
+        home = home_binding()
         win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"],
                         [("AgainButton", "再来一次", again), ("HomeButton", "返回", home)])
         lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"],
@@ -420,7 +426,7 @@ def mode_scene(name, number, title, ambient, fog_colour, fog_density):
                 text("标题", title, pos=(0, 200), size=(600, 50)),
                 obj("返回", [rect((200, 60), (-520, 60)), {"type": "Image", "sprite": "pictures/button.png"},
                             {"type": "ShowAD"},
-                            {"type": "Button", "onClick": [bind("/Canvas/返回", "ShowAD", "首页")]}],
+                            {"type": "Button", "onClick": home_binding()}],
                     [text("Label", "返回", size=(200, 60))]),
                 obj("Again", [{"type": "SceneLink", "scene": name}]),
             ]

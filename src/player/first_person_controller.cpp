@@ -22,9 +22,8 @@ plat::Vec3 Normalize(plat::Vec3 v) {
   return len > kNormalizeEpsilon ? v / len : plat::Vec3{};
 }
 
+// No wrap before the clamp: a large look in one frame would wrap past a limit and flip the view.
 float ClampAngle(float angle, float lo, float hi) {
-  if (angle < -360.0f) angle += 360.0f;
-  if (angle > 360.0f) angle -= 360.0f;
   // Bottom first, then top: a scene may set the limits crossed, which std::clamp does not allow.
   if (angle < lo) return lo;
   if (angle > hi) return hi;
@@ -72,11 +71,14 @@ void FirstPersonController::UpdateVerticalMotion() {
   if (Grounded) {
     _fallTimeoutDelta = FallTimeout;
     if (_verticalVelocity < 0.0f) _verticalVelocity = -2.0f;  // keeps the capsule pressed down
-    if (_input->jump() && _jumpTimeoutDelta <= 0.0f)
+    if (_input->jump() && _jumpTimeoutDelta <= 0.0f && !_jumpedOnThisContact) {
       _verticalVelocity = std::sqrt(JumpHeight * -2.0f * Gravity);
+      _jumpedOnThisContact = true;
+    }
     if (_jumpTimeoutDelta >= 0.0f) _jumpTimeoutDelta -= dt;
   } else {
     _jumpTimeoutDelta = JumpTimeout;
+    _jumpedOnThisContact = false;
     if (_fallTimeoutDelta >= 0.0f) _fallTimeoutDelta -= dt;
     _input->SetJump(false);  // a jump pressed in the air is dropped
   }

@@ -54,6 +54,9 @@ class FirstPersonController : public plat::Component {
   float _terminalVelocity = 53.0f;
   float _jumpTimeoutDelta = 0;
   float _fallTimeoutDelta = 0;
+  // A jump fires once per ground contact: just after take-off the check sphere still reaches the
+  // floor, and a held jump would fire again there.
+  bool _jumpedOnThisContact = false;
 
   plat::Ref<plat::physics::CapsuleMover> _controller;
   plat::Ref<plat::input::InputView> _input;

@@ -78,11 +78,10 @@ std::optional<int64_t> ParseDecimal(std::string_view s) {
 
 }  // namespace
 
+// A UTC instant, not local wall-clock time: a change of the local offset (daylight saving) would
+// count an hour that did not pass, or stall regeneration for one.
 int64_t WalletNowMs() {
-  int64_t utc = plat::clock::NowUtcMs();
-  return utc +
-         (static_cast<int64_t>(plat::clock::OffsetSeconds(utc)) - plat::clock::OffsetSeconds(0)) *
-             1000;
+  return plat::clock::NowUtcMs();
 }
 
 int32_t SectorForDraw(int x) {

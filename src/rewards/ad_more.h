@@ -108,8 +108,8 @@ class AdMore : public plat::Component {
   int forcedDraw_ = -1;
 };
 
-// Milliseconds since 1970-01-01 00:00 as the wallet counts them: the local wall-clock time minus
-// the epoch's local wall-clock time (the zone's offset at 1970 is the one taken off).
+// Milliseconds since 1970-01-01 00:00 UTC as the wallet counts them: the device clock read as UTC,
+// so elapsed time survives restarts and changes of the local offset alike.
 int64_t WalletNowMs();
 
 // The wheel's draw table: sector for a drawn x in 0..100.

@@ -54,6 +54,11 @@ State& Current() {
   return gState;
 }
 
+void SetMove(Vec2 v) {
+  float len = v.Length();
+  gState.move = len > 1.0f ? v * (1.0f / len) : v;
+}
+
 void Reset() {
   gQueued.reset();
   gThisFrame.reset();

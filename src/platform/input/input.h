@@ -80,6 +80,9 @@ struct State {
 };
 State& Current();
 void Reset();
+// Every writer of the move vector goes through here. A reading longer than 1 (a gamepad's
+// diagonal) is cut to length 1 in the same direction: the controller scales speed by the length.
+void SetMove(Vec2 v);
 
 // Moves queued presses into "this frame" at the input step.
 class InputSystem : public EngineSystem {

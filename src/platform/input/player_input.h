@@ -22,7 +22,7 @@ class InputView : public Component {
   bool sprint() const { return Current().sprint; }
   bool analogMovement() const { return Current().analogMovement; }
 
-  void SetMove(Vec2 v) { Current().move = v; }
+  void SetMove(Vec2 v) { input::SetMove(v); }
   void SetLook(Vec2 v) { Current().look = v; }
   void SetJump(bool b) { Current().jump = b; }
   void SetSprint(bool b) { Current().sprint = b; }

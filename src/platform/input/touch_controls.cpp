@@ -27,7 +27,7 @@ void TouchStick::Sample() {
     in.scheme = kTouchScheme;
   }
   // On release the stick gives its last word: stand still.
-  in.move = v;
+  input::SetMove(v);
   value_ = v;
   held_ = held;
   if (SceneObject* k = knob.get())
@@ -38,7 +38,7 @@ void TouchStick::Sample() {
 
 void TouchStick::OnDisabled() {
   if (!held_) return;
-  input::Current().move = {};
+  input::SetMove({});
   value_ = {};
   held_ = false;
   if (SceneObject* k = knob.get())

@@ -200,7 +200,6 @@ struct Window::Impl {
                                  (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT])),
               static_cast<float>((keys[SDL_SCANCODE_W] || keys[SDL_SCANCODE_UP]) -
                                  (keys[SDL_SCANCODE_S] || keys[SDL_SCANCODE_DOWN]))};
-    if (move.Length() > 1) move = move * (1.0f / move.Length());
     bool jump = keys[SDL_SCANCODE_SPACE];
     bool sprint = keys[SDL_SCANCODE_LSHIFT];
     bool analog = false;
@@ -224,7 +223,7 @@ struct Window::Impl {
     // The bindings write only what changed since they last wrote, so state the automation driver
     // or the on-screen controls set is kept while no key, button or stick moves.
     if (!(move == bound.move) || analog != bound.analogMovement) {
-      in.move = move;
+      input::SetMove(move);
       in.analogMovement = analog;
     }
     if (!(look == Vec2{}) || !(bound.look == Vec2{})) in.look = look;

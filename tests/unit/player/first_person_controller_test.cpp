@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -127,6 +128,25 @@ TEST_F(ControllerTest, AnalogHalfDeflection) {
   EXPECT_EQ(Get("_speed"), 4.0f);
 }
 
+TEST_F(ControllerTest, MoveLongerThanOneIsCutToOneWhereItIsWritten) {
+  auto* view = player->Get<plat::input::InputView>();
+  ASSERT_NE(view, nullptr);
+  struct Case {
+    plat::Vec2 written, kept;
+  } cases[] = {
+      {{1, 1}, {0.70710677f, 0.70710677f}}, {{-3, 4}, {-0.6f, 0.8f}}, {{0.3f, 0.4f}, {0.3f, 0.4f}}};
+  for (const Case& c : cases) {
+    view->SetMove(c.written);
+    EXPECT_NEAR(view->move().x, c.kept.x, 1e-6f) << c.written.x << "," << c.written.y;
+    EXPECT_NEAR(view->move().y, c.kept.y, 1e-6f) << c.written.x << "," << c.written.y;
+  }
+  // A full analog diagonal walks at the walking speed (away from the wall).
+  in.analogMovement = true;
+  view->SetMove({-1, 1});
+  Frame(120);
+  EXPECT_NEAR(Get("_speed"), 4.0f, 0.01f);
+}
+
 TEST_F(ControllerTest, GroundedVerticalSpeedEndsEachFrameAtMinusTwoPlusGravityDt) {
   Frame();  // starting at rest, the first frame only adds gravity
   EXPECT_FLOAT_EQ(Get("_verticalVelocity"), -15.0f * static_cast<float>(kDt));
@@ -150,14 +170,37 @@ TEST_F(ControllerTest, JumpHeldThroughTheCoolDownFiresOnceItRunsOut) {
   // jump comes on the eighth frame.
   EXPECT_EQ(jumpedAt, 8);
   EXPECT_NEAR(Get("_verticalVelocity"), std::sqrt(1.2f * 2 * 15) - 15.0f / 60, 1e-4f);
-  // Airborne: the held jump is consumed, and the body rises and comes down again.
-  Frame(5);
-  EXPECT_FALSE(fpc->Grounded);
-  EXPECT_FALSE(in.jump);
-  EXPECT_GT(player->position().y, 0.3f);
-  Frame(120);
+  // Airborne: the held jump is consumed, and the body rises to the jump height (once: the check
+  // sphere still touching the floor just after take-off does not fire it again) and comes down.
+  float peak = 0;
+  for (int i = 0; i < 125; ++i) {
+    Frame();
+    peak = std::max(peak, player->position().y);
+    if (i == 4) {
+      EXPECT_FALSE(fpc->Grounded);
+      EXPECT_FALSE(in.jump);
+    }
+  }
+  EXPECT_NEAR(peak, 1.2f, 0.06f);
   EXPECT_TRUE(fpc->Grounded);
   EXPECT_NEAR(player->position().y, 0, 0.02f);
+}
+
+TEST_F(ControllerTest, JumpKeptSetOnTheGroundFiresOnceAtEachLanding) {
+  // A binding that writes the jump every frame while it is held: one jump per ground contact, the
+  // next one after landing and the cool-down.
+  int takeOffs = 0;
+  float lastVelocity = 0, peak = 0;
+  for (int i = 0; i < 100; ++i) {
+    if (fpc->Grounded) in.jump = true;
+    Frame();
+    float v = Get("_verticalVelocity");
+    if (v > 0 && lastVelocity <= 0) ++takeOffs;
+    peak = std::max(peak, player->position().y);
+    lastVelocity = v;
+  }
+  EXPECT_EQ(takeOffs, 2);
+  EXPECT_NEAR(peak, 1.2f, 0.06f);
 }
 
 TEST_F(ControllerTest, JumpPressedInTheAirIsDropped) {
@@ -176,10 +219,12 @@ TEST_F(ControllerTest, JumpPressedInTheAirIsDropped) {
 TEST_F(ControllerTest, PitchIsClampedYawIsNot) {
   plat::SceneObject* pivot = player->FindChild("PlayerCameraRoot");
   ASSERT_NE(pivot, nullptr);
+  // A large look in one frame stops at the limit; it never wraps past it.
   struct Case {
     plat::Vec2 look;
     float pitch;
-  } cases[] = {{{0, 30}, 30}, {{0, 100}, 90}, {{0, -50}, 40}, {{0, -500}, -90}, {{0, 0.05f}, -90}};
+  } cases[] = {{{0, 30}, 30},  {{0, 100}, 90}, {{0, -50}, 40},   {{0, -500}, -90}, {{0, -300}, -90},
+               {{0, 180}, 90}, {{0, 300}, 90}, {{0, -180}, -90}, {{0, 0.05f}, -90}};
   for (const Case& c : cases) {
     in.look = c.look;
     Frame();
