@@ -11,7 +11,7 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "platform/log/log.h"
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 
 namespace {
 std::atomic<bool> gStop{false};
@@ -47,9 +47,9 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  std::unique_ptr<plat::render::Window> window;
+  std::unique_ptr<plat::window::Window> window;
   if (!options.headless) {
-    window = plat::render::Window::Open(1280, 720, "Toy Hunt", error);
+    window = plat::window::Window::Open(1280, 720, "Toy Hunt", error);
     if (!window) {
       std::fprintf(stderr, "toyhunt: %s (use --headless to run without a window)\n", error.c_str());
       return 1;

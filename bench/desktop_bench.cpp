@@ -16,7 +16,7 @@
 #include "app/game_app.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 
 namespace {
 
@@ -37,13 +37,13 @@ double PeakRssMb() {
 }
 
 // Starts the game and opens its window; nullptr (and the benchmark skipped) when either fails.
-std::unique_ptr<plat::render::Window> StartWindowed(app::GameApp& game, benchmark::State& state) {
+std::unique_ptr<plat::window::Window> StartWindowed(app::GameApp& game, benchmark::State& state) {
   std::string error;
   if (!game.Start(WindowedOptions(), error)) {
     state.SkipWithError(("start: " + error).c_str());
     return nullptr;
   }
-  auto window = plat::render::Window::Open(1280, 720, "Toy Hunt", error);
+  auto window = plat::window::Window::Open(1280, 720, "Toy Hunt", error);
   if (!window) state.SkipWithError(error.c_str());
   return window;
 }

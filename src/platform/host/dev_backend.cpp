@@ -16,7 +16,6 @@
 #include "platform/core/settings.h"
 #include "platform/host/backends.h"
 #include "platform/log/log.h"
-#include "platform/render/scene_render.h"
 #include "platform/ui/widgets.h"
 
 namespace plat::host {

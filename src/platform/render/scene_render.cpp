@@ -1,13 +1,10 @@
 #include "platform/render/scene_render.h"
 
-#include "platform/render/camera.h"
-
 namespace plat {
 namespace {
 AutoRegister<MeshVisual> registerMesh("MeshVisual");
 AutoRegister<Light> registerLight("Light");
 AutoRegister<SceneLighting> registerLighting("SceneLighting");
-AutoRegister<UiCanvas> registerCanvas("UiCanvas");
 }  // namespace
 
 void MeshVisual::Describe(TypeBuilder<MeshVisual>& t) {
@@ -29,14 +26,6 @@ void SceneLighting::Describe(TypeBuilder<SceneLighting>& t) {
   t.field(&SceneLighting::fog, "fog");
   t.field(&SceneLighting::fogColor, "fogColor");
   t.field(&SceneLighting::fogDensity, "fogDensity");
-}
-
-float UiCanvas::ScaleFactor() const {
-  return referenceSize.y > 0 ? static_cast<float>(screen::Height()) / referenceSize.y : 1.0f;
-}
-
-void UiCanvas::Describe(TypeBuilder<UiCanvas>& t) {
-  t.field(&UiCanvas::referenceSize, "referenceSize");
 }
 
 }  // namespace plat

@@ -1,4 +1,4 @@
-// What the renderer draws: meshes, lights, the scene's ambient light and fog, and UI canvases.
+// What the renderer draws in the world: meshes, lights, the scene's ambient light and fog.
 #pragma once
 
 #include <string>
@@ -43,17 +43,6 @@ class SceneLighting : public Component {
   float fogDensity = 0.04f;  // exponential-squared fog
 
   static void Describe(TypeBuilder<SceneLighting>& t);
-};
-
-// Root of a UI tree: scales the layout from a reference resolution to the screen, matching height.
-class UiCanvas : public Component {
- public:
-  Vec2 referenceSize{1280, 720};
-  int sortOrder = 0;  // canvases with a higher order draw above (and take the pointer before) lower ones
-
-  // Canvas pixels per screen pixel is 1 / ScaleFactor().
-  float ScaleFactor() const;
-  static void Describe(TypeBuilder<UiCanvas>& t);
 };
 
 }  // namespace plat

@@ -5,9 +5,16 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
-#include "platform/render/scene_render.h"
 
 namespace plat {
+
+float UiCanvas::ScaleFactor() const {
+  return referenceSize.y > 0 ? static_cast<float>(screen::Height()) / referenceSize.y : 1.0f;
+}
+
+void UiCanvas::Describe(TypeBuilder<UiCanvas>& t) {
+  t.field(&UiCanvas::referenceSize, "referenceSize");
+}
 
 Vec2 UiRect::SizeIn(Vec2 parentSize) const {
   return {parentSize.x * (anchorHigh.x - anchorLow.x) + extent.x,
@@ -164,7 +171,8 @@ std::vector<Component*> DrawOrder() {
       }
     keyed.emplace_back(order, c);
   }
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Component*> out;
   out.reserve(keyed.size());
   for (const auto& [order, c] : keyed) out.push_back(c);
@@ -224,6 +232,7 @@ void Tap(SceneObject& object) {
 }
 
 namespace {
+AutoRegister<UiCanvas> registerCanvas("UiCanvas");
 AutoRegister<UiRect> registerRect("UiRect");
 AutoRegister<Text> registerText("Text");
 AutoRegister<Image> registerImage("Image");

@@ -1,5 +1,6 @@
-// UI widgets: rect transform, text, image, button, slider, and the event system's selected object.
-// Drawing and pointer hit testing belong to the renderer; these hold the state and the behaviour.
+// UI widgets: canvas, rect transform, text, image, button, slider, and the event system's selected
+// object. Drawing and pointer hit testing belong to the renderer; these hold the state and the
+// behaviour.
 #pragma once
 
 #include <string>
@@ -11,6 +12,18 @@
 #include "platform/ui/ui_event.h"
 
 namespace plat {
+
+// Root of a UI tree: scales the layout from a reference resolution to the screen, matching height.
+class UiCanvas : public Component {
+ public:
+  Vec2 referenceSize{1280, 720};
+  int sortOrder =
+      0;  // canvases with a higher order draw above (and take the pointer before) lower ones
+
+  // Canvas pixels per screen pixel is 1 / ScaleFactor().
+  float ScaleFactor() const;
+  static void Describe(TypeBuilder<UiCanvas>& t);
+};
 
 // Position and size of a UI element relative to its parent's rectangle, in canvas pixels. Rotation
 // (about z) and scale are the object's own local transform.

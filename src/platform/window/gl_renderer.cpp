@@ -1,4 +1,4 @@
-#include "platform/render/gl_renderer.h"
+#include "platform/window/gl_renderer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -19,11 +19,11 @@
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
-#include "platform/render/meshes.h"
 #include "platform/render/scene_render.h"
 #include "platform/ui/widgets.h"
+#include "platform/window/meshes.h"
 
-namespace plat::render {
+namespace plat::window {
 namespace {
 
 // ---- Matrices (column-major, as GL wants them)
@@ -557,4 +557,4 @@ bool GlRenderer::Screenshot(const std::string& path, std::string& error) {
   return true;
 }
 
-}  // namespace plat::render
+}  // namespace plat::window

@@ -1,4 +1,4 @@
-#include "platform/render/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 
@@ -10,11 +10,11 @@
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
-#include "platform/render/gl_renderer.h"
 #include "platform/ui/pointers.h"
 #include "platform/ui/widgets.h"
+#include "platform/window/gl_renderer.h"
 
-namespace plat::render {
+namespace plat::window {
 namespace {
 
 bool KeyFromScancode(SDL_Scancode sc, input::Key& out) {
@@ -300,4 +300,4 @@ bool Window::Screenshot(const std::string& path, std::string& error) {
   return impl_->renderer->Screenshot(path, error);
 }
 
-}  // namespace plat::render
+}  // namespace plat::window

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace plat::render {
+namespace plat::window {
 
 class Window {
  public:
@@ -28,4 +28,4 @@ class Window {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace plat::render
+}  // namespace plat::window

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-namespace plat::render {
+namespace plat::window {
 
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ebo = 0;  // GL names
@@ -24,4 +24,4 @@ class MeshCache {
   std::map<std::string, GpuMesh> meshes_;
 };
 
-}  // namespace plat::render
+}  // namespace plat::window

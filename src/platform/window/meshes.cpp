@@ -1,4 +1,4 @@
-#include "platform/render/meshes.h"
+#include "platform/window/meshes.h"
 
 #include <epoxy/gl.h>
 
@@ -14,7 +14,7 @@
 #include "platform/log/log.h"
 #include "platform/render/obj_model.h"
 
-namespace plat::render {
+namespace plat::window {
 namespace {
 
 // The header keeps GL out of its includers; the names must still be GL's own types.
@@ -108,15 +108,15 @@ const GpuMesh& MeshCache::Get(const std::string& kind) {
   std::vector<uint32_t> idx;
   if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".obj") == 0) {
     // A model file under the asset folder; a bad one is reported once and drawn as a cube.
-    Model model;
+    render::Model model;
     std::string error;
     std::ifstream file(AssetRoot() + "/" + kind);
     if (!file) {
       log::EngineError("model " + kind + ": cannot read the file; drawn as a cube");
-    } else if (!ReadObj(file, model, error)) {
+    } else if (!render::ReadObj(file, model, error)) {
       log::EngineError("model " + kind + ": " + error + "; drawn as a cube");
     } else {
-      for (const ModelVertex& m : model.vertices)
+      for (const render::ModelVertex& m : model.vertices)
         v.push_back({m.px, m.py, m.pz, m.nx, m.ny, m.nz, m.u, m.v});
       idx = std::move(model.indices);
     }
@@ -136,4 +136,4 @@ const GpuMesh& MeshCache::Quad() {
   return meshes_[kQuad] = Upload(v, idx);
 }
 
-}  // namespace plat::render
+}  // namespace plat::window

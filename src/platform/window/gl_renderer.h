@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace plat::render {
+namespace plat::window {
 
 class GlRenderer {
  public:
@@ -24,4 +24,4 @@ class GlRenderer {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace plat::render
+}  // namespace plat::window
