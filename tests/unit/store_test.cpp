@@ -243,10 +243,10 @@ TEST_F(StoreTest, EntriesListsEveryKeyWithItsTypeInKeyOrder) {
   }
 }
 
-// Enough writes to cross several background checkpoints; the data must end up in the main file
-// while the store is still open, and nothing may be lost on the way.
+// Enough data to cross several checkpoints (each at a few hundred WAL pages); it must end up in
+// the main file while the store is still open, and nothing may be lost on the way.
 TEST_F(StoreTest, BackgroundCheckpointsMoveDataIntoTheFile) {
-  const std::string payload(100, 'p');
+  const std::string payload(1000, 'p');
   {
     auto store = Open();
     for (int i = 0; i < 3000; ++i) store->SetString(Key("k", i % 1500), payload);
@@ -270,6 +270,36 @@ TEST_F(StoreTest, BackgroundCheckpointsMoveDataIntoTheFile) {
     } else {
       ASSERT_EQ(store->GetString(key), payload) << key;
     }
+  }
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
+// However fast the writes come, the WAL and the write logs together stay small: a log past its
+// limit is replaced by a snapshot. The values must all be there afterwards.
+TEST_F(StoreTest, LogsStayBoundedUnderSustainedWrites) {
+  constexpr uintmax_t kBound = 4 << 20;
+  std::string value(1000, 'v');
+  uintmax_t largest = 0;
+  {
+    auto store = Open();
+    for (int i = 0; i < 30'000; ++i) {
+      value.replace(0, 8, std::to_string(10'000'000 + i));
+      store->SetString(Key("k", i % 200), value);
+      if (i % 500 == 0) {
+        uintmax_t total = 0;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
+          if (e.path().filename() != "store.db") total += e.file_size();
+        }
+        largest = std::max(largest, total);
+      }
+    }
+  }
+  EXPECT_LT(largest, kBound);
+  auto store = Open();
+  ASSERT_EQ(store->Entries().size(), 200u);
+  for (int i = 30'000 - 200; i < 30'000; ++i) {
+    value.replace(0, 8, std::to_string(10'000'000 + i));
+    ASSERT_EQ(store->GetString(Key("k", i % 200)), value);
   }
   EXPECT_TRUE(ErrorLines().empty());
 }
@@ -457,19 +487,55 @@ TEST_F(StoreTest, FailedWriteIsLoggedAndLeavesDataIntact) {
   EXPECT_EQ(store->GetString("big"), big);
 }
 
-// Every write acknowledged before a SIGKILL must be there afterwards. The child reports each
-// SetInt once it has returned; the parent kills it at a random moment and checks the acks.
+// Long enough that the logs are compacted several times within a round.
+std::string TextFor(int32_t i) {
+  return Key("s", i) + std::string(2000, 'x');
+}
+
+// The child's writes for step i: every key is its own, some values are text, and every fifth
+// step also deletes the key written two steps before.
+void KillTestStep(Store& store, int32_t i) {
+  if (i % 3 == 2) {
+    store.SetString(Key("k", i), TextFor(i));
+  } else {
+    store.SetInt(Key("k", i), i);
+  }
+  if (i % 5 == 4) store.Delete(Key("k", i - 2));
+}
+
+// What the store must hold after step last was acknowledged; step last + 1 may or may not have
+// happened, so the key it may have deleted is left unchecked.
+void ExpectStepsUpTo(Store& store, int32_t first, int32_t last) {
+  for (int32_t i = first; i <= last; ++i) {
+    const std::string key = Key("k", i);
+    const bool deleted = (i + 2) % 5 == 4 && i + 2 <= last;
+    if (deleted) {
+      ASSERT_FALSE(store.Has(key)) << "deleted key came back: " << key;
+    } else if (i == last - 1 && (last + 1) % 5 == 4) {
+      continue;
+    } else if (i % 3 == 2) {
+      ASSERT_EQ(store.GetString(key, "lost"), TextFor(i)) << "lost acknowledged write " << key;
+    } else {
+      ASSERT_EQ(store.GetInt(key, -1), i) << "lost acknowledged write " << key;
+    }
+  }
+}
+
+// Every write acknowledged before a SIGKILL must be there afterwards, deletes included. The child
+// reports each step once its writes have returned; the parent kills it at a random moment, in
+// some rounds before the first ack, so that a kill can land in the middle of a recovery too.
 TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
-  constexpr int kRounds = 30;
+  constexpr int kRounds = 40;
   constexpr int32_t kRoundStride = 10'000'000;
   const unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delayUs(0, 20'000);
-  std::vector<int32_t> acked;
+  std::vector<std::pair<int32_t, int32_t>> ackedRanges;  // first and last acked step per round
 
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
+    const bool waitForAck = round % 4 != 3;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -479,7 +545,7 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       auto store = Store::Open(dir_);
       for (int32_t i = round * kRoundStride; i < (round + 1) * kRoundStride; ++i) {
-        store->SetInt(Key("k", i), i);
+        KillTestStep(*store, i);
         if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(2);
       }
       _exit(3);
@@ -493,10 +559,9 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
       if (n > 0) bytes.insert(bytes.end(), buffer, buffer + n);
       return n;
     };
-    // The clock starts at the first ack, so every round kills a child that is writing.
-    while (bytes.size() < sizeof(int32_t) && readSome() > 0) {
+    while (waitForAck && bytes.size() < sizeof(int32_t) && readSome() > 0) {
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / (waitForAck ? 1 : 4)));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -504,19 +569,17 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
     }
     close(fds[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
-    ASSERT_GE(bytes.size(), sizeof(int32_t));
 
-    for (size_t at = 0; at + sizeof(int32_t) <= bytes.size(); at += sizeof(int32_t)) {
-      int32_t i;
-      std::memcpy(&i, bytes.data() + at, sizeof i);
-      acked.push_back(i);
+    if (bytes.size() >= sizeof(int32_t)) {
+      int32_t last;
+      std::memcpy(&last, bytes.data() + bytes.size() / sizeof last * sizeof last - sizeof last,
+                  sizeof last);
+      ackedRanges.emplace_back(round * kRoundStride, last);
     }
-    // Reopening recovers the killed child's WAL; check everything acked so far, every round,
-    // so a later recovery losing an earlier round's data is caught too.
+    // Check everything acked so far, every round, so a later recovery losing an earlier
+    // round's data is caught too.
     auto store = Store::Open(dir_);
-    for (const int32_t i : acked) {
-      ASSERT_EQ(store->GetInt(Key("k", i), -1), i) << "lost acknowledged write " << i;
-    }
+    for (const auto& [first, last] : ackedRanges) ExpectStepsUpTo(*store, first, last);
   }
   EXPECT_TRUE(ErrorLines().empty());
 }

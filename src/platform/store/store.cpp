@@ -1,12 +1,21 @@
 #include "platform/store/store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -19,14 +28,19 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kFileName = "store.db";
-// Long enough to ride out the checkpointer or another process briefly holding a lock; writes
-// only ever wait this long when something else is badly wrong.
+constexpr std::array<const char*, 3> kLogSuffixes = {"-log0", "-log1", "-log2"};
+// Only waits when another process holds the file: this store has one connection of its own.
 constexpr int kBusyTimeoutMs = 1000;
-constexpr uint32_t kCheckpointEveryWrites = 1000;
-constexpr auto kCheckpointInterval = std::chrono::milliseconds(1000);
-// The writer can only restart the WAL from its beginning once a checkpoint has caught up with
-// every frame; after one that writes overtook, try again soon rather than let the WAL grow.
-constexpr auto kCatchUpInterval = std::chrono::milliseconds(50);
+// Lets a burst of writes share one commit and one fsync on the writer thread.
+constexpr auto kBatchDelay = std::chrono::milliseconds(5);
+constexpr auto kRetryInterval = std::chrono::seconds(1);
+// About 800 KB of WAL at 4 KB pages; the writer thread is the only connection, so each
+// checkpoint completes and the WAL starts over.
+constexpr int kAutoCheckpointPages = 200;
+constexpr int64_t kWalSizeLimit = 1 << 20;
+// A log past this size (or twice the last snapshot, for a large store) is replaced by a snapshot
+// of every value, so the logs stay small even while a slow fsync holds up the commits.
+constexpr off_t kCompactAbove = 512 * 1024;
 
 // "value" has no declared type on purpose: SQLite then keeps each value exactly as bound, so the
 // text "42" stays text and an int stays an int. WITHOUT ROWID makes the key the only b-tree.
@@ -48,7 +62,7 @@ using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 struct Connection {
   DbPtr db;
   bool wal = false;
-  StmtPtr find, set, erase, eraseAll, all;
+  StmtPtr set, erase, eraseAll, all;
 };
 
 enum class Outcome { kOk, kUnusable, kTransient };
@@ -71,21 +85,6 @@ bool IsTransient(int rc) {
     default:
       return false;
   }
-}
-
-// SQLite's own busy handler sleeps 1 ms and more between tries, but the usual holder of the
-// lock, the checkpoint thread, keeps it for far less; poll finely before backing off.
-int BusyWait(void*, int attempt) {
-  constexpr int kFineAttempts = 200;  // about 15 ms of short sleeps
-  if (attempt < kFineAttempts) {
-    std::this_thread::sleep_for(std::chrono::microseconds(20));
-    return 1;
-  }
-  if (attempt < kFineAttempts + kBusyTimeoutMs) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return 1;
-  }
-  return 0;
 }
 
 OpenResult Failed(sqlite3* db, int rc) {
@@ -121,13 +120,9 @@ int Prepare(sqlite3* db, const char* sql, StmtPtr* out) {
   return rc;
 }
 
-// Schema and cached statements; shared by the file and the in-memory fallback.
 OpenResult PrepareStore(Connection& c) {
   sqlite3* db = c.db.get();
   int rc = Exec(db, kSchema);
-  if (rc == SQLITE_OK) {
-    rc = Prepare(db, "SELECT key, value FROM entries WHERE key = ?1", &c.find);
-  }
   if (rc == SQLITE_OK) {
     rc = Prepare(db,
                  "INSERT INTO entries (key, value) VALUES (?1, ?2) "
@@ -141,6 +136,29 @@ OpenResult PrepareStore(Connection& c) {
   return {};
 }
 
+// Checks the file and sets the journal up; fills c.wal.
+OpenResult Configure(Connection& c) {
+  sqlite3* raw = c.db.get();
+  std::string text;
+  int rc = QueryText(raw, "PRAGMA quick_check", &text);
+  if (rc != SQLITE_OK) return Failed(raw, rc);
+  if (text != "ok") return {Outcome::kUnusable, "quick_check: " + text};
+  if ((rc = QueryText(raw, "PRAGMA journal_mode=WAL", &text)) != SQLITE_OK) return Failed(raw, rc);
+  // A filesystem without shared memory keeps the rollback journal; commits stay durable, only
+  // slower, which beats giving up on the file.
+  c.wal = text == "wal";
+  // Only the writer thread commits, so FULL costs the game nothing and makes each commit durable
+  // before the log it came from is emptied.
+  rc = Exec(raw, "PRAGMA synchronous=FULL");
+  if (rc == SQLITE_OK) {
+    rc = Exec(raw, ("PRAGMA wal_autocheckpoint=" + std::to_string(kAutoCheckpointPages)).c_str());
+  }
+  if (rc == SQLITE_OK) {
+    rc = Exec(raw, ("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)).c_str());
+  }
+  return rc == SQLITE_OK ? PrepareStore(c) : Failed(raw, rc);
+}
+
 // On failure c is left empty, so the file is closed and can be renamed.
 OpenResult OpenFile(const fs::path& file, Connection& c) {
   c = Connection{};
@@ -149,35 +167,16 @@ OpenResult OpenFile(const fs::path& file, Connection& c) {
       sqlite3_open_v2(file.c_str(), &raw,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
   c.db.reset(raw);
-  OpenResult result;
   if (rc != SQLITE_OK) {
-    result = Failed(raw, rc);
+    OpenResult result = Failed(raw, rc);
     c = Connection{};
     return result;
   }
-  sqlite3_busy_handler(raw, BusyWait, nullptr);
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
   // Until the file has proved usable, closing must not checkpoint: that would write into a
   // damaged file and delete its -wal, which may hold the newest data.
   sqlite3_db_config(raw, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-
-  std::string text;
-  rc = QueryText(raw, "PRAGMA quick_check", &text);
-  if (rc != SQLITE_OK) {
-    result = Failed(raw, rc);
-  } else if (text != "ok") {
-    result = {Outcome::kUnusable, "quick_check: " + text};
-  } else if ((rc = QueryText(raw, "PRAGMA journal_mode=WAL", &text)) != SQLITE_OK) {
-    result = Failed(raw, rc);
-  } else {
-    // A filesystem without shared memory keeps the rollback journal; commits stay durable, only
-    // slower, which beats giving up on the file.
-    c.wal = text == "wal";
-    rc = Exec(raw, "PRAGMA synchronous=NORMAL");
-    // Checkpoints run on the store's own thread; on the writing thread they stall a write now and
-    // then for milliseconds.
-    if (rc == SQLITE_OK) rc = Exec(raw, "PRAGMA wal_autocheckpoint=0");
-    result = rc == SQLITE_OK ? PrepareStore(c) : Failed(raw, rc);
-  }
+  OpenResult result = Configure(c);
   if (result.outcome != Outcome::kOk) {
     c = Connection{};
     return result;
@@ -187,24 +186,13 @@ OpenResult OpenFile(const fs::path& file, Connection& c) {
   return result;
 }
 
-OpenResult OpenMemory(Connection& c) {
-  c = Connection{};
-  sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  c.db.reset(raw);
-  OpenResult result = rc == SQLITE_OK ? PrepareStore(c) : Failed(raw, rc);
-  if (result.outcome != Outcome::kOk) c = Connection{};
-  return result;
-}
-
 bool Exists(const fs::path& p) {
   std::error_code ec;
   return fs::exists(fs::symlink_status(p, ec));
 }
 
 // Renames file and its sidecars to file.corrupt-<unix-ms>[-n]. The sidecars must go too: a -wal
-// left behind would be replayed into the fresh file.
+// or a write log left behind would be replayed into the fresh file.
 std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
@@ -219,7 +207,8 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
     *error = ec.message();
     return std::nullopt;
   }
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+  for (const char* suffix :
+       {"-wal", "-shm", "-journal", kLogSuffixes[0], kLogSuffixes[1], kLogSuffixes[2]}) {
     const fs::path from = file.string() + suffix;
     if (!Exists(from)) continue;
     fs::rename(from, target.string() + suffix, ec);
@@ -230,119 +219,6 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
     }
   }
   return target;
-}
-
-// Background checkpoints on a connection of their own, so the writing thread only ever appends
-// to the WAL. PASSIVE never takes the write lock, so writes carry on during a checkpoint; only
-// RestartWal's one-page write holds it, briefly.
-class Checkpointer {
- public:
-  explicit Checkpointer(DbPtr db) : db_(std::move(db)), thread_([this] { Run(); }) {}
-
-  ~Checkpointer() {
-    {
-      std::lock_guard lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_one();
-    thread_.join();
-  }
-
-  void NoteWrite() {
-    if (writes_.fetch_add(1, std::memory_order_relaxed) % kCheckpointEveryWrites ==
-        kCheckpointEveryWrites - 1) {
-      {
-        std::lock_guard lock(mutex_);
-        due_ = true;
-      }
-      wake_.notify_one();
-    }
-  }
-
- private:
-  void Run() {
-    uint32_t checkpointed = 0;
-    bool failing = false;
-    std::chrono::milliseconds interval = kCheckpointInterval;
-    std::unique_lock lock(mutex_);
-    while (!stop_) {
-      wake_.wait_for(lock, interval, [this] { return stop_ || due_; });
-      interval = kCheckpointInterval;
-      if (stop_) break;
-      due_ = false;
-      const uint32_t writes = writes_.load(std::memory_order_relaxed);
-      if (writes == checkpointed) continue;
-      checkpointed = writes;
-      lock.unlock();
-      // A connection that has not read the database yet has not opened the WAL, and its
-      // checkpoint silently does nothing.
-      int rc = Exec(db_.get(), "PRAGMA schema_version");
-      int walFrames = 0;
-      int copiedFrames = 0;
-      if (rc == SQLITE_OK) {
-        rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &walFrames,
-                                       &copiedFrames);
-      }
-      // BUSY means another checkpoint is already running; the next round catches up. Only the
-      // first of a run of failures is logged, since this retries every second.
-      if (rc != SQLITE_OK && rc != SQLITE_BUSY && !failing) {
-        log::EngineError(std::string("store: background checkpoint failed: ") +
-                         sqlite3_errmsg(db_.get()));
-      }
-      failing = rc != SQLITE_OK && rc != SQLITE_BUSY;
-      if (!failing && writes_.load(std::memory_order_relaxed) != writes) {
-        interval = kCatchUpInterval;
-      } else if (!failing && walFrames > 0 && copiedFrames == walFrames) {
-        RestartWal();
-      }
-      lock.lock();
-    }
-  }
-
-  // With every frame copied, the next write starts the WAL over and fsyncs its new header. The
-  // smallest write there is (user_version rewritten unchanged) puts that fsync on this thread
-  // instead of on a game write. If it fails, the game's next write simply does the restart.
-  void RestartWal() {
-    std::string version;
-    if (QueryText(db_.get(), "PRAGMA user_version", &version) == SQLITE_OK && !version.empty()) {
-      Exec(db_.get(), ("PRAGMA user_version = " + version).c_str());
-    }
-  }
-
-  DbPtr db_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
-  bool due_ = false;
-  std::atomic<uint32_t> writes_{0};
-  std::thread thread_;  // last, so it starts after everything it uses exists
-};
-
-// Starts background checkpoints for c; without them the writing connection checkpoints itself,
-// slower per write but the WAL stays bounded.
-std::unique_ptr<Checkpointer> StartCheckpointer(const fs::path& file, Connection& c) {
-  sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  DbPtr db(raw);
-  std::string problem;
-  if (rc != SQLITE_OK) {
-    problem = raw != nullptr ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
-  } else {
-    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-    // Its own writes (see RestartWal) must not fsync on commit nor checkpoint on their own.
-    Exec(raw, "PRAGMA synchronous=NORMAL");
-    Exec(raw, "PRAGMA wal_autocheckpoint=0");
-    try {
-      return std::make_unique<Checkpointer>(std::move(db));
-    } catch (const std::system_error& e) {
-      problem = e.what();
-    }
-  }
-  Exec(c.db.get(), "PRAGMA wal_autocheckpoint=1000");
-  log::EngineError("store: no background checkpoints for " + file.string() + " (" + problem +
-                   "); checkpointing on writes instead");
-  return nullptr;
 }
 
 // Binds text that may be empty or not NUL-terminated; a null pointer would bind SQL NULL.
@@ -391,155 +267,697 @@ Store::Entry ReadEntry(sqlite3_stmt* stmt) {
   return entry;
 }
 
+// --- The write log -------------------------------------------------------------------------
+// A write is acknowledged once its record is in the kernel (one pwrite, no fsync), which a killed
+// process cannot undo; the writer thread then commits records into SQLite in batches and empties
+// the logs whose records are all committed. Three log files take turns: the game appends to the
+// active one while the others wait for their commit. Every record carries the generation of the
+// batch it belongs to, and each generation lives in one file; the database's user_version holds
+// the last committed generation, so a log that outlived its commit (a power loss after the commit,
+// before the emptying reached the disk) is never replayed over newer data.
+//
+// A log that grows past its limit (the writer is stuck in a slow fsync) is superseded by a
+// snapshot: every value, as one record, written to a file whose records are all committed or
+// already superseded. One record with one checksum, so a torn snapshot is ignored as a whole.
+
+enum class OpKind : uint8_t {
+  kSetInt = 1,
+  kSetString = 2,
+  kDelete = 3,
+  kDeleteAll = 4,
+  kSnapshot = 5
+};
+
+struct Op {
+  OpKind kind = OpKind::kSetInt;
+  uint32_t generation = 0;
+  int32_t intValue = 0;
+  std::string key;
+  std::string stringValue;
+  std::vector<Store::Entry> snapshot;  // every value, for kSnapshot
+};
+
+constexpr std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+
+uint32_t Crc32(std::string_view bytes) {
+  uint32_t c = 0xFFFFFFFFu;
+  for (const char b : bytes) c = kCrcTable[(c ^ static_cast<uint8_t>(b)) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+template <typename T>
+void Put(std::string& out, T value) {
+  char bytes[sizeof(T)];
+  std::memcpy(bytes, &value, sizeof(T));
+  out.append(bytes, sizeof(T));
+}
+
+void PutText(std::string& out, std::string_view text) {
+  Put(out, static_cast<uint32_t>(text.size()));
+  out += text;
+}
+
+template <typename T>
+bool Take(std::string_view& in, T* value) {
+  if (in.size() < sizeof(T)) return false;
+  std::memcpy(value, in.data(), sizeof(T));
+  in.remove_prefix(sizeof(T));
+  return true;
+}
+
+bool TakeText(std::string_view& in, std::string* text) {
+  uint32_t size = 0;
+  if (!Take(in, &size) || in.size() < size) return false;
+  text->assign(in.substr(0, size));
+  in.remove_prefix(size);
+  return true;
+}
+
+// Record: body size, CRC-32 of the body, then the body: generation, kind, then the key and value
+// (an int, or text to the end of the body) or, for a snapshot, the count and every entry.
+constexpr size_t kRecordHeader = 2 * sizeof(uint32_t);
+
+std::string Encode(const Op& op) {
+  std::string body;
+  Put(body, op.generation);
+  Put(body, static_cast<uint8_t>(op.kind));
+  if (op.kind == OpKind::kSnapshot) {
+    Put(body, static_cast<uint32_t>(op.snapshot.size()));
+    for (const Store::Entry& e : op.snapshot) {
+      Put(body, static_cast<uint8_t>(e.isInt));
+      PutText(body, e.key);
+      if (e.isInt) {
+        Put(body, e.intValue);
+      } else {
+        PutText(body, e.stringValue);
+      }
+    }
+  } else {
+    PutText(body, op.key);
+    if (op.kind == OpKind::kSetInt) Put(body, op.intValue);
+    if (op.kind == OpKind::kSetString) body += op.stringValue;
+  }
+  std::string record;
+  record.reserve(kRecordHeader + body.size());
+  Put(record, static_cast<uint32_t>(body.size()));
+  Put(record, Crc32(body));
+  record += body;
+  return record;
+}
+
+bool DecodeSnapshot(std::string_view body, Op* op) {
+  uint32_t count = 0;
+  if (!Take(body, &count)) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    Store::Entry e;
+    uint8_t isInt = 0;
+    if (!Take(body, &isInt) || !TakeText(body, &e.key)) return false;
+    e.isInt = isInt != 0;
+    if (e.isInt ? !Take(body, &e.intValue) : !TakeText(body, &e.stringValue)) return false;
+    op->snapshot.push_back(std::move(e));
+  }
+  return body.empty();
+}
+
+bool Decode(std::string_view body, Op* op) {
+  uint8_t kind = 0;
+  if (!Take(body, &op->generation) || !Take(body, &kind)) return false;
+  op->kind = static_cast<OpKind>(kind);
+  if (op->kind == OpKind::kSnapshot) return DecodeSnapshot(body, op);
+  if (!TakeText(body, &op->key)) return false;
+  switch (op->kind) {
+    case OpKind::kSetInt:
+      return Take(body, &op->intValue) && body.empty();
+    case OpKind::kSetString:
+      op->stringValue.assign(body);
+      return true;
+    case OpKind::kDelete:
+    case OpKind::kDeleteAll:
+      return body.empty();
+    case OpKind::kSnapshot:
+      break;
+  }
+  return false;
+}
+
+struct LogFile {
+  // kBusy: holds records, maybe not all committed yet; kEmptying: the writer is truncating it.
+  enum class State { kEmpty, kActive, kBusy, kEmptying };
+  fs::path path;
+  int fd = -1;
+  State state = State::kEmpty;
+  off_t size = 0;                 // where the next record goes
+  uint32_t newestGeneration = 0;  // of the records it holds
+
+  ~LogFile() {
+    if (fd >= 0) close(fd);
+  }
+  void MarkEmpty() {
+    state = State::kEmpty;
+    size = 0;
+    newestGeneration = 0;
+  }
+};
+
+// Reads the valid records at the front of a log; a torn or damaged record (the write a kill
+// interrupted, never acknowledged) ends it and is cut off so later appends follow valid data.
+std::vector<Op> ReadLog(LogFile& log) {
+  std::vector<Op> ops;
+  std::string bytes;
+  char buffer[1 << 16];
+  ssize_t n;
+  while ((n = pread(log.fd, buffer, sizeof buffer, static_cast<off_t>(bytes.size()))) > 0) {
+    bytes.append(buffer, static_cast<size_t>(n));
+  }
+  std::string_view rest(bytes);
+  size_t valid = 0;
+  while (rest.size() >= kRecordHeader) {
+    uint32_t size = 0;
+    uint32_t crc = 0;
+    std::string_view header = rest.substr(0, kRecordHeader);
+    Take(header, &size);
+    Take(header, &crc);
+    if (rest.size() - kRecordHeader < size) break;
+    const std::string_view body = rest.substr(kRecordHeader, size);
+    Op op;
+    if (Crc32(body) != crc || !Decode(body, &op)) break;
+    log.newestGeneration = std::max(log.newestGeneration, op.generation);
+    ops.push_back(std::move(op));
+    valid += kRecordHeader + size;
+    rest.remove_prefix(kRecordHeader + size);
+  }
+  log.size = static_cast<off_t>(valid);
+  log.state = valid == 0 ? LogFile::State::kEmpty : LogFile::State::kBusy;
+  if (valid != bytes.size() && ftruncate(log.fd, log.size) != 0) {
+    log::EngineError("store: could not cut the damaged end off " + log.path.string() + " (" +
+                     std::strerror(errno) + ")");
+  }
+  return ops;
+}
+
+// Appends a whole record or nothing: a short write is cut off again.
+bool Append(LogFile& log, std::string_view record, int* error) {
+  size_t done = 0;
+  while (done < record.size()) {
+    const ssize_t n = pwrite(log.fd, record.data() + done, record.size() - done,
+                             log.size + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      *error = n < 0 ? errno : ENOSPC;
+      if (done > 0 && ftruncate(log.fd, log.size) != 0) {
+        // The torn record fails its check on the next open and is dropped there.
+      }
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  log.size += static_cast<off_t>(record.size());
+  return true;
+}
+
+// Steps one cached statement with key (and value) bound.
+int StepWith(sqlite3_stmt* raw, std::string_view key, const Store::Entry* value) {
+  Use stmt(raw);
+  int rc = key.data() != nullptr ? BindText(raw, 1, key) : SQLITE_OK;
+  if (rc == SQLITE_OK && value != nullptr) {
+    rc = value->isInt ? sqlite3_bind_int(raw, 2, value->intValue)
+                      : BindText(raw, 2, value->stringValue);
+  }
+  if (rc == SQLITE_OK) rc = sqlite3_step(raw);
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+int StepOp(const Connection& c, const Op& op) {
+  switch (op.kind) {
+    case OpKind::kSetInt:
+    case OpKind::kSetString: {
+      const Store::Entry value{{}, op.kind == OpKind::kSetInt, op.intValue, op.stringValue};
+      return StepWith(c.set.get(), op.key, &value);
+    }
+    case OpKind::kDelete:
+      return StepWith(c.erase.get(), op.key, nullptr);
+    case OpKind::kDeleteAll:
+      return StepWith(c.eraseAll.get(), {}, nullptr);
+    case OpKind::kSnapshot: {
+      int rc = StepWith(c.eraseAll.get(), {}, nullptr);
+      for (size_t i = 0; rc == SQLITE_OK && i < op.snapshot.size(); ++i) {
+        rc = StepWith(c.set.get(), op.snapshot[i].key, &op.snapshot[i]);
+      }
+      return rc;
+    }
+  }
+  return SQLITE_MISUSE;
+}
+
+// The ops that decide the outcome, in order: the last one of each key, and nothing before the
+// last clear or snapshot.
+std::vector<const Op*> Deciding(const std::vector<Op>& ops) {
+  std::vector<const Op*> kept;
+  std::set<std::string_view> seen;
+  for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+    if (it->kind == OpKind::kDeleteAll || it->kind == OpKind::kSnapshot) {
+      kept.push_back(&*it);
+      break;
+    }
+    if (seen.insert(it->key).second) kept.push_back(&*it);
+  }
+  std::reverse(kept.begin(), kept.end());
+  return kept;
+}
+
+// Commits ops and the generation they reach as one transaction; on failure nothing changes.
+bool Commit(const Connection& c, const std::vector<Op>& ops, uint32_t generation,
+            std::string* error) {
+  sqlite3* db = c.db.get();
+  int rc = Exec(db, "BEGIN IMMEDIATE");
+  for (const Op* op : Deciding(ops)) {
+    if (rc == SQLITE_OK) rc = StepOp(c, *op);
+  }
+  if (rc == SQLITE_OK) {
+    rc = Exec(db, ("PRAGMA user_version = " + std::to_string(generation)).c_str());
+  }
+  if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
+  if (rc == SQLITE_OK) return true;
+  *error = sqlite3_errmsg(db);
+  Exec(db, "ROLLBACK");
+  return false;
+}
+
 }  // namespace
 
 struct Store::Impl {
+  using State = LogFile::State;
+
   fs::path file;
-  std::mutex
-      mutex;  // one statement at a time on the connection; the driver may call from its thread
+  // Guards the values, the pending batch and the logs' states: the game thread and the driver
+  // thread read and write under it; the writer thread takes it only to swap batches and states.
+  std::mutex mutex;
+  std::map<std::string, Entry, std::less<>> values;
+  std::vector<Op> pending;
+  std::array<LogFile, 3> logs;
+  size_t active = 0;
+  uint32_t generation = 1;      // of the records being appended now
+  uint32_t committed = 0;       // the newest generation in the database
+  uint32_t latestSnapshot = 0;  // records older than this are covered by a snapshot in a log
+  off_t compactAbove = kCompactAbove;
+  bool durable = false;  // false: memory only
+
+  // The writer thread's own; the connection is its alone once it runs.
   Connection conn;
-  std::unique_ptr<Checkpointer> checkpointer;  // last: stopped before the connection closes
+  std::vector<Op> uncommitted;  // batches whose commit failed, retried first
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread writer;
 
-  void Fail(const char* op, std::optional<std::string_view> key = std::nullopt) {
-    std::string line = std::string("store: ") + op;
-    if (key) line += "(\"" + std::string(*key) + "\")";
-    log::EngineError(line + " failed: " + sqlite3_errmsg(conn.db.get()));
-  }
+  ~Impl() { StopWriter(); }
 
-  // Steps a write; a failed statement is rolled back by SQLite, so the stored data is unchanged.
-  void Write(const char* op, std::optional<std::string_view> key, sqlite3_stmt* stmt) {
-    if (sqlite3_step(stmt) != SQLITE_DONE) {
-      Fail(op, key);
-      return;
-    }
-    if (checkpointer) checkpointer->NoteWrite();
-  }
+  void Apply(const Op& op);
+  void Write(const char* name, Op op);
+  void Compact();
+  bool LoadEntries(std::string* error);
+  bool OpenLogs(std::string* error);
+  void Recover();
+  void RestartGenerations();
+  void StartWriter();
+  void StopWriter();
+  void RunWriter();
+  void CommitBatch(std::vector<Op> batch, uint32_t batchGeneration, bool& failing);
+  void EmptyCommittedLogs();
 };
+
+void Store::Impl::Apply(const Op& op) {
+  switch (op.kind) {
+    case OpKind::kSetInt:
+      values.insert_or_assign(op.key, Entry{op.key, true, op.intValue, {}});
+      break;
+    case OpKind::kSetString:
+      values.insert_or_assign(op.key, Entry{op.key, false, 0, op.stringValue});
+      break;
+    case OpKind::kDelete:
+      if (auto it = values.find(op.key); it != values.end()) values.erase(it);
+      break;
+    case OpKind::kDeleteAll:
+      values.clear();
+      break;
+    case OpKind::kSnapshot:
+      values.clear();
+      for (const Entry& e : op.snapshot) values.insert_or_assign(e.key, e);
+      break;
+  }
+}
+
+// Game thread: the write counts once its record is in the active log.
+void Store::Impl::Write(const char* name, Op op) {
+  std::lock_guard lock(mutex);
+  if (!durable) {
+    Apply(op);
+    return;
+  }
+  op.generation = generation;
+  int error = 0;
+  LogFile& log = logs[active];
+  if (!Append(log, Encode(op), &error)) {
+    std::string line = std::string("store: ") + name;
+    if (op.kind != OpKind::kDeleteAll) line += "(\"" + op.key + "\")";
+    log::EngineError(line + " failed: " + std::strerror(error));
+    return;
+  }
+  log.newestGeneration = generation;
+  const bool first = pending.empty();
+  Apply(op);
+  pending.push_back(std::move(op));
+  if (first) wake.notify_one();
+  if (log.size > compactAbove) Compact();
+}
+
+// Writes a snapshot of every value to a log whose records are no longer needed, which then takes
+// the writes; the active log's records and the pending batch are covered by it.
+void Store::Impl::Compact() {
+  size_t target = logs.size();
+  for (size_t i = 0; i < logs.size(); ++i) {
+    const LogFile& log = logs[i];
+    const bool unneeded = log.state == State::kEmpty ||
+                          (log.state == State::kBusy && (log.newestGeneration <= committed ||
+                                                         log.newestGeneration < latestSnapshot));
+    if (i != active && unneeded) target = i;
+  }
+  if (target == logs.size()) return;  // every other log still holds needed records
+  Op snapshot{OpKind::kSnapshot, generation + 1, 0, {}, {}, {}};
+  snapshot.snapshot.reserve(values.size());
+  for (const auto& [key, entry] : values) snapshot.snapshot.push_back(entry);
+  const std::string record = Encode(snapshot);
+  LogFile& next = logs[target];
+  next.size = 0;
+  int error = 0;
+  if (!Append(next, record, &error)) {
+    // Its old records were not needed; a torn snapshot at its front hides them on the next open.
+    next.state = State::kBusy;
+    return;
+  }
+  ++generation;
+  logs[active].state = State::kBusy;
+  next.state = State::kActive;
+  next.newestGeneration = generation;
+  active = target;
+  latestSnapshot = generation;
+  compactAbove = std::max(kCompactAbove, 2 * static_cast<off_t>(record.size()));
+  pending.clear();
+  pending.push_back(std::move(snapshot));
+}
+
+bool Store::Impl::LoadEntries(std::string* error) {
+  std::string version;
+  int rc = QueryText(conn.db.get(), "PRAGMA user_version", &version);
+  if (rc == SQLITE_OK) {
+    committed = static_cast<uint32_t>(std::strtoul(version.c_str(), nullptr, 10));
+    Use stmt(conn.all.get());
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+      Entry entry = ReadEntry(stmt.get());
+      values.insert_or_assign(entry.key, std::move(entry));
+    }
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  if (rc != SQLITE_OK) *error = sqlite3_errmsg(conn.db.get());
+  return rc == SQLITE_OK;
+}
+
+bool Store::Impl::OpenLogs(std::string* error) {
+  for (size_t i = 0; i < logs.size(); ++i) {
+    LogFile& log = logs[i];
+    log.path = file.string() + kLogSuffixes[i];
+    log.fd = open(log.path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (log.fd < 0) {
+      *error = "could not open " + log.path.string() + " (" + std::strerror(errno) + ")";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Takes back what a killed run left in the logs: into the values at once, into the database by
+// the writer thread. Nothing is written here, which keeps a start after a kill quick.
+void Store::Impl::Recover() {
+  std::vector<Op> ops;
+  for (LogFile& log : logs) {
+    for (Op& op : ReadLog(log)) {
+      if (op.generation > committed) ops.push_back(std::move(op));
+    }
+  }
+  std::stable_sort(ops.begin(), ops.end(),
+                   [](const Op& a, const Op& b) { return a.generation < b.generation; });
+  uint32_t newest = committed;
+  for (const Op& op : ops) {
+    Apply(op);
+    newest = std::max(newest, op.generation);
+  }
+  generation = newest + 1;
+  uncommitted = std::move(ops);
+  // Logs holding only committed records are emptied by the writer's first round; the smallest
+  // log takes the writes until then.
+  active = 0;
+  for (size_t i = 1; i < logs.size(); ++i) {
+    if (logs[i].size < logs[active].size) active = i;
+  }
+  logs[active].state = State::kActive;
+  RestartGenerations();
+}
+
+// With every log empty nothing older can be replayed, so the counter may start over long before
+// it could run past user_version's 31 bits.
+void Store::Impl::RestartGenerations() {
+  constexpr uint32_t kRestartAbove = 1u << 30;
+  for (const LogFile& log : logs) {
+    if (log.size != 0) return;
+  }
+  std::string error;
+  if (committed > kRestartAbove) {
+    Exec(conn.db.get(), "PRAGMA synchronous=NORMAL");
+    if (Commit(conn, {}, 0, &error)) {
+      committed = 0;
+      generation = 1;
+    }
+    Exec(conn.db.get(), "PRAGMA synchronous=FULL");
+  }
+}
+
+void Store::Impl::StartWriter() {
+  try {
+    writer = std::thread([this] { RunWriter(); });
+  } catch (const std::system_error& e) {
+    // Writes still reach the log and survive a kill; the next start commits them.
+    log::EngineError(std::string("store: no writer thread (") + e.what() +
+                     "); writes are kept in the log until the next start");
+  }
+}
+
+void Store::Impl::StopWriter() {
+  if (!writer.joinable()) return;
+  {
+    std::lock_guard lock(mutex);
+    stop = true;
+  }
+  wake.notify_one();
+  writer.join();
+  // Everything committed: the logs are no longer needed, and a clean close leaves one file.
+  if (uncommitted.empty() && pending.empty()) {
+    for (LogFile& log : logs) unlink(log.path.c_str());
+  }
+}
+
+void Store::Impl::RunWriter() {
+  bool failing = false;
+  std::unique_lock lock(mutex);
+  while (true) {
+    wake.wait(lock, [this] { return stop || !pending.empty() || !uncommitted.empty(); });
+    if (!stop) {
+      lock.unlock();
+      std::this_thread::sleep_for(failing ? std::chrono::milliseconds(kRetryInterval)
+                                          : kBatchDelay);
+      lock.lock();
+    }
+    if (pending.empty() && uncommitted.empty()) break;  // stopping, nothing left
+    std::vector<Op> batch = std::move(pending);
+    pending.clear();
+    const uint32_t batchGeneration = generation++;
+    // An empty log takes the next writes, so the one just left can be emptied after the commit.
+    for (size_t i = 0; i < logs.size(); ++i) {
+      if (logs[i].state != State::kEmpty) continue;
+      logs[active].state = State::kBusy;
+      logs[i].state = State::kActive;
+      active = i;
+      break;
+    }
+    lock.unlock();
+    CommitBatch(std::move(batch), batchGeneration, failing);
+    if (!failing) EmptyCommittedLogs();
+    lock.lock();
+    if (failing && stop) break;  // the logs keep the rest for the next start
+  }
+}
+
+void Store::Impl::CommitBatch(std::vector<Op> batch, uint32_t batchGeneration, bool& failing) {
+  if (uncommitted.empty()) {
+    uncommitted = std::move(batch);
+  } else {
+    std::move(batch.begin(), batch.end(), std::back_inserter(uncommitted));
+  }
+  std::string error;
+  if (!Commit(conn, uncommitted, batchGeneration, &error)) {
+    // Only the first of a run of failures is logged, since this retries every second.
+    if (!failing) log::EngineError("store: could not commit to " + file.string() + ": " + error);
+    failing = true;
+    return;
+  }
+  failing = false;
+  uncommitted.clear();
+  std::lock_guard lock(mutex);
+  committed = batchGeneration;
+}
+
+// The truncation runs outside the lock: it may wait for writeback, which the game thread must
+// never wait for. A log being emptied is neither handed out nor written meanwhile.
+void Store::Impl::EmptyCommittedLogs() {
+  std::vector<LogFile*> done;
+  {
+    std::lock_guard lock(mutex);
+    for (LogFile& log : logs) {
+      if (log.state == State::kBusy && log.newestGeneration <= committed) {
+        log.state = State::kEmptying;
+        done.push_back(&log);
+      }
+    }
+  }
+  for (LogFile* log : done) {
+    const bool ok = ftruncate(log->fd, 0) == 0;
+    if (!ok) {
+      log::EngineError("store: could not empty " + log->path.string() + " (" +
+                       std::strerror(errno) + ")");
+    }
+    std::lock_guard lock(mutex);
+    if (ok) {
+      log->MarkEmpty();
+    } else {
+      log->state = State::kBusy;
+    }
+  }
+}
 
 Store::Store(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Store::~Store() = default;
 
+namespace {
+
+// Opens the file, moving an unusable one aside; returns the error line's text, empty if none.
+std::string OpenOrReplace(const fs::path& dir, const fs::path& file, Connection& conn) {
+  std::error_code ec;
+  if (!dir.empty()) fs::create_directories(dir, ec);
+  if (ec) return "could not create " + dir.string() + " (" + ec.message() + ")";
+  const OpenResult first = OpenFile(file, conn);
+  if (first.outcome == Outcome::kTransient) {
+    return "could not open " + file.string() + " (" + first.reason + ")";
+  }
+  if (first.outcome == Outcome::kOk) return {};
+  std::string moveError;
+  const std::optional<fs::path> moved = MoveAside(file, &moveError);
+  if (!moved) {
+    return "could not use " + file.string() + " (" + first.reason +
+           ") and could not move it aside (" + moveError + ")";
+  }
+  std::string problem =
+      "could not use " + file.string() + " (" + first.reason + "); moved it to " + moved->string();
+  if (const OpenResult fresh = OpenFile(file, conn); fresh.outcome == Outcome::kOk) {
+    return problem + " and started a fresh store";
+  } else {
+    return problem + ", but a fresh store failed too (" + fresh.reason + ")";
+  }
+}
+
+}  // namespace
+
 std::unique_ptr<Store> Store::Open(const fs::path& dir) {
   auto impl = std::make_unique<Impl>();
   impl->file = dir / kFileName;
-  const std::string file = impl->file.string();
-  Connection& conn = impl->conn;
-  std::string problem;  // at most one error line per Open, however many steps went wrong
-
-  std::error_code ec;
-  if (!dir.empty()) fs::create_directories(dir, ec);
-  if (ec) {
-    problem = "could not create " + dir.string() + " (" + ec.message() + ")";
-  } else if (OpenResult first = OpenFile(impl->file, conn); first.outcome == Outcome::kUnusable) {
-    std::string moveError;
-    if (std::optional<fs::path> moved = MoveAside(impl->file, &moveError)) {
-      problem = "could not use " + file + " (" + first.reason + "); moved it to " + moved->string();
-      if (OpenResult fresh = OpenFile(impl->file, conn); fresh.outcome == Outcome::kOk) {
-        problem += " and started a fresh store";
-      } else {
-        problem += ", but a fresh store failed too (" + fresh.reason + ")";
-      }
-    } else {
-      problem = "could not use " + file + " (" + first.reason + ") and could not move it aside (" +
-                moveError + ")";
+  std::string problem = OpenOrReplace(dir, impl->file, impl->conn);
+  if (impl->conn.db) {
+    std::string error;
+    if (!impl->LoadEntries(&error)) {
+      problem += (problem.empty() ? "" : "; ") +
+                 ("could not read " + impl->file.string() + " (" + error + ")");
+      impl->values.clear();
+      impl->conn = Connection{};
+    } else if (!impl->OpenLogs(&error)) {
+      problem += (problem.empty() ? "" : "; ") + error;
+      impl->conn = Connection{};
     }
-  } else if (first.outcome == Outcome::kTransient) {
-    problem = "could not open " + file + " (" + first.reason + ")";
   }
-
-  if (!conn.db) {
-    if (OpenResult memory = OpenMemory(conn); memory.outcome == Outcome::kOk) {
-      problem += "; keeping data in memory for this run";
-    } else {
-      problem += "; nothing will be kept (" + memory.reason + ")";
-    }
+  if (!impl->conn.db) {
+    problem += "; keeping data in memory for this run";
+  } else {
+    impl->durable = true;
+    impl->Recover();
+    impl->StartWriter();
   }
   if (!problem.empty()) log::EngineError("store: " + problem);
-
-  if (conn.db && conn.wal) impl->checkpointer = StartCheckpointer(impl->file, conn);
   return std::unique_ptr<Store>(new Store(std::move(impl)));
 }
 
 bool Store::Has(std::string_view key) {
-  return Find(key).has_value();
+  std::lock_guard lock(impl_->mutex);
+  return impl_->values.find(key) != impl_->values.end();
 }
 
 int32_t Store::GetInt(std::string_view key, int32_t fallback) {
-  const std::optional<Entry> entry = Find(key);
-  return entry && entry->isInt ? entry->intValue : fallback;
+  std::lock_guard lock(impl_->mutex);
+  const auto it = impl_->values.find(key);
+  return it != impl_->values.end() && it->second.isInt ? it->second.intValue : fallback;
 }
 
 std::string Store::GetString(std::string_view key, std::string_view fallback) {
-  std::optional<Entry> entry = Find(key);
-  if (entry && !entry->isInt) return std::move(entry->stringValue);
+  std::lock_guard lock(impl_->mutex);
+  const auto it = impl_->values.find(key);
+  if (it != impl_->values.end() && !it->second.isInt) return it->second.stringValue;
   return std::string(fallback);
 }
 
 void Store::SetInt(std::string_view key, int32_t value) {
-  std::lock_guard lock(impl_->mutex);
-  if (!impl_->conn.set) return;
-  Use stmt(impl_->conn.set.get());
-  if (BindText(stmt.get(), 1, key) != SQLITE_OK ||
-      sqlite3_bind_int(stmt.get(), 2, value) != SQLITE_OK) {
-    impl_->Fail("SetInt", key);
-    return;
-  }
-  impl_->Write("SetInt", key, stmt.get());
+  impl_->Write("SetInt", Op{OpKind::kSetInt, 0, value, std::string(key), {}});
 }
 
 void Store::SetString(std::string_view key, std::string_view value) {
-  std::lock_guard lock(impl_->mutex);
-  if (!impl_->conn.set) return;
-  Use stmt(impl_->conn.set.get());
-  if (BindText(stmt.get(), 1, key) != SQLITE_OK || BindText(stmt.get(), 2, value) != SQLITE_OK) {
-    impl_->Fail("SetString", key);
-    return;
-  }
-  impl_->Write("SetString", key, stmt.get());
+  impl_->Write("SetString", Op{OpKind::kSetString, 0, 0, std::string(key), std::string(value)});
 }
 
 void Store::Delete(std::string_view key) {
-  std::lock_guard lock(impl_->mutex);
-  if (!impl_->conn.erase) return;
-  Use stmt(impl_->conn.erase.get());
-  if (BindText(stmt.get(), 1, key) != SQLITE_OK) {
-    impl_->Fail("Delete", key);
-    return;
-  }
-  impl_->Write("Delete", key, stmt.get());
+  impl_->Write("Delete", Op{OpKind::kDelete, 0, 0, std::string(key), {}});
 }
 
 void Store::DeleteAll() {
-  std::lock_guard lock(impl_->mutex);
-  if (!impl_->conn.eraseAll) return;
-  Use stmt(impl_->conn.eraseAll.get());
-  impl_->Write("DeleteAll", std::nullopt, stmt.get());
+  impl_->Write("DeleteAll", Op{OpKind::kDeleteAll, 0, 0, {}, {}});
 }
 
 std::vector<Store::Entry> Store::Entries() {
   std::lock_guard lock(impl_->mutex);
   std::vector<Entry> entries;
-  if (!impl_->conn.all) return entries;
-  Use stmt(impl_->conn.all.get());
-  int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) entries.push_back(ReadEntry(stmt.get()));
-  if (rc != SQLITE_DONE) impl_->Fail("Entries");
+  entries.reserve(impl_->values.size());
+  for (const auto& [key, entry] : impl_->values) entries.push_back(entry);
   return entries;
 }
 
 std::optional<Store::Entry> Store::Find(std::string_view key) {
   std::lock_guard lock(impl_->mutex);
-  if (!impl_->conn.find) return std::nullopt;
-  Use stmt(impl_->conn.find.get());
-  if (BindText(stmt.get(), 1, key) != SQLITE_OK) {
-    impl_->Fail("Find", key);
-    return std::nullopt;
-  }
-  const int rc = sqlite3_step(stmt.get());
-  if (rc == SQLITE_ROW) return ReadEntry(stmt.get());
-  if (rc != SQLITE_DONE) impl_->Fail("Find", key);
-  return std::nullopt;
+  const auto it = impl_->values.find(key);
+  if (it == impl_->values.end()) return std::nullopt;
+  return it->second;
 }
 
 const fs::path& Store::File() const {
