@@ -126,7 +126,13 @@ def menu_scene():
     ])
     # The publisher's buttons, switches, modes and download prompt.
     services = {"template": "templates/menu_services.json", "name": "MenuServices"}
-    return scene(backdrop("pictures/menu_background.png") + [canvas([home, services])])
+    return scene(backdrop("pictures/menu_background.png") + [menu_music(), canvas([home, services])])
+
+
+def menu_music():
+    """The menu's lullaby, looping from the moment the menu opens."""
+    return obj("Music", [{"type": "SoundEmitter", "clip": "sounds/menu_music.wav", "volume": 0.7,
+                          "playOnStart": True, "loop": True}])
 
 
 def loading_scene():
@@ -447,6 +453,7 @@ def level_scene(number, mode=None):
         creatures(number),
         props(number),
         {"template": "templates/ambience.json"},
+        {"template": "templates/tension.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),
         canvas([hud(mode)]),

@@ -138,6 +138,24 @@ def normalise(x, peak=0.85):
     return [v * peak / m for v in x]
 
 
+def rms_db(x):
+    return 10.0 * math.log10(max(1e-12, sum(v * v for v in x) / max(1, len(x))))
+
+
+def loudness(x, target_db, ceiling=0.97):
+    """Scales to a target RMS level in dBFS; peaks above the ceiling are rounded off softly, so a
+    quiet bed can be brought up to a level one hears without clipping."""
+    g = 10.0 ** ((target_db - rms_db(x)) / 20.0)
+    out = []
+    for v in x:
+        v *= g
+        if abs(v) > 0.7:
+            over = abs(v) - 0.7
+            v = math.copysign(0.7 + (ceiling - 0.7) * math.tanh(over / (ceiling - 0.7)), v)
+        out.append(v)
+    return out
+
+
 def fade_edges(x, fin=0.005, fout=0.02):
     n, a, b = len(x), seconds(fin), seconds(fout)
     return [v * min(1.0, i / max(1, a), (n - 1 - i) / max(1, b)) for i, v in enumerate(x)]
@@ -170,14 +188,21 @@ def bell(freq, dur, detune=1.0):
 
 
 def toy():
-    # A wind-up music box a little out of tune: three falling notes of a minor triad, then a click.
-    track = silence(1.3)
-    for k, (note, at) in enumerate([(880.0, 0.0), (698.5, 0.16), (523.3, 0.32), (415.3, 0.52)]):
-        place(track, gain(bell(note, 0.75, detune=1.0 + 0.012 * (k % 2)), 0.5), at)
-    clicks = mul(highpass(noise(seconds(0.03)), 2500), env(seconds(0.03), 0.001, 0.02))
-    for at in (0.02, 0.18, 0.34):
-        place(track, gain(clicks, 0.25), at)
-    return fade_edges(normalise(echo(track, 0.11, 0.35)))
+    # Picking up a toy: the grab, a wind-up ratchet, then a music box running up a minor chord to a
+    # held high note with a little glitter round it. It rewards the find and still sounds wrong.
+    track = silence(1.6)
+    grab = mul(lowpass(noise(seconds(0.08)), 700), env(seconds(0.08), 0.002, 0.05))
+    place(track, gain(grab, 0.5), 0.0)
+    clicks = mul(highpass(noise(seconds(0.02)), 3000), env(seconds(0.02), 0.001, 0.012))
+    for k in range(6):
+        place(track, gain(clicks, 0.22), 0.02 + 0.045 * k - 0.002 * k * k)
+    notes = [(440.0, 0.22), (523.3, 0.29), (659.3, 0.36), (830.6, 0.43), (880.0, 0.50)]
+    for k, (note, at) in enumerate(notes):
+        last = k == len(notes) - 1
+        place(track, gain(bell(note, 1.1 if last else 0.5, detune=1.0 + 0.01 * (k % 2)), 0.5 if last else 0.35), at)
+    for k in range(7):
+        place(track, gain(bell(rng.uniform(2600, 4200), 0.25), 0.05), 0.52 + 0.06 * k)
+    return fade_edges(normalise(echo(track, 0.11, 0.3)))
 
 
 def win():
@@ -240,6 +265,16 @@ def stepa():
 # ---- ambience loops ------------------------------------------------------------------------------
 
 
+def heartbeat(track, length, freq, beat, release, gap, period, levels, start=0.0):
+    """Lub-dub pairs into track: a low thump and a softer one `gap` later, every `period` s."""
+    thump = mul(sine(lambda i: freq, seconds(beat)), env(seconds(beat), 0.004, release))
+    t = start
+    while t < length:
+        place(track, gain(thump, levels[0]), t)
+        place(track, gain(thump, levels[1]), t + gap)
+        t += period
+
+
 def amb_drone(length):
     # Low detuned drone with a slow beating, like a building humming to itself.
     n = seconds(length)
@@ -294,17 +329,99 @@ def amb_breath(length):
     # Something breathing in the dark, with a slow heartbeat under it.
     n = seconds(length)
     out = [0.0] * n
-    beat = mul(sine(lambda i: 48.0, seconds(0.25)), env(seconds(0.25), 0.005, 0.18))
-    t = 0.3
-    while t < length:
-        place(out, gain(beat, 0.9), t)
-        place(out, gain(beat, 0.6), t + 0.28)
-        t += 1.25
+    heartbeat(out, length, 48.0, 0.25, 0.18, 0.28, 1.25, (0.9, 0.6), start=0.3)
     for at, d in ((0.6, 1.1), (2.4, 1.2)):
         m = seconds(d)
         br = bandpass(noise(m), 1100, 2, sweep=lambda i, m=m: 800 + 700 * i / m)
         place(out, gain(mul(br, [math.sin(math.pi * i / m) ** 2 for i in range(m)]), 0.5), at)
     return normalise(lowpass(out, 3000), 0.5)
+
+
+# The ambience beds play at full volume in the levels; -20 dBFS RMS sits under the effects.
+AMBIENCE_DB = -20.0
+
+
+# ---- doors, chase and menu -------------------------------------------------------------------------
+
+
+def creak(n, low, high, rate_low, rate_high, q=9):
+    """A hinge or board creaking: a train of stick-slip pulses through a sweeping resonance."""
+    pulses, phase = [], 0.0
+    for i in range(n):
+        phase += (rate_low + (rate_high - rate_low) * math.sin(math.pi * i / n)) / RATE
+        if phase >= 1.0:
+            phase -= 1.0
+            pulses.append(rng.uniform(0.6, 1.0))
+        else:
+            pulses.append(0.0)
+    c = bandpass(pulses, low, q, sweep=lambda i: low + (high - low) * (i / n) ** 0.7)
+    return mix(c, gain(bandpass(pulses, low * 2.1, q * 1.5, sweep=lambda i: 2.1 * (low + (high - low) * i / n)), 0.4))
+
+
+def door_open():
+    # A latch clicks, then an old door swings open on a dry hinge.
+    n = seconds(1.6)
+    latch = mul(highpass(noise(seconds(0.04)), 1800), env(seconds(0.04), 0.001, 0.03))
+    hinge = mul(normalise(creak(seconds(1.3), 520, 880, 30, 85)), env(seconds(1.3), 0.12, 0.7, hold=0.4))
+    out = silence(1.6)
+    place(out, gain(latch, 0.8), 0.0)
+    place(out, gain(hinge, 0.7), 0.12)
+    room = echo(lowpass(out, 5000), 0.07, 0.3, taps=3)
+    return fade_edges(normalise(room[:n], 0.8))
+
+
+def door_close():
+    # The door falls shut: a wooden thud with a rattle and the latch.
+    n = seconds(0.9)
+    thud = mul(sine(lambda i: 70 - 30 * i / n, n), env(n, 0.002, 0.25))
+    body = mul(lowpass(noise(n), 500), env(n, 0.001, 0.12))
+    rattle = mul(bandpass(noise(n), 2200, 5), env(n, 0.01, 0.2))
+    latch = mul(highpass(noise(seconds(0.03)), 2500), env(seconds(0.03), 0.001, 0.02))
+    out = mix(gain(thud, 1.0), gain(body, 1.2), gain(rattle, 0.25))
+    place(out, gain(latch, 0.5), 0.05)
+    return fade_edges(normalise(echo(out, 0.06, 0.25, taps=2), 0.85))
+
+
+def tension(length):
+    # Under a chase: a fast double heartbeat, a trembling low cluster and a thin rising whine.
+    n = seconds(length)
+    out = [0.0] * n
+    heartbeat(out, length, 52.0, 0.2, 0.14, 0.22, 0.5, (1.0, 0.7))
+    cluster = [0.0] * n
+    for f in (73.4, 77.8, 110.0, 116.5):
+        cluster = mix(cluster, gain(saw(lambda i, f=f: f * (1 + 0.01 * math.sin(i / RATE * 2 * math.pi * 5.5)), n, rng.random()), 0.12))
+    cluster = lowpass(lowpass(cluster, 700), 900)
+    tremolo = [0.55 + 0.45 * math.sin(2 * math.pi * 8.0 * i / RATE) for i in range(n)]
+    whine = gain(mul(sine(lambda i: 1760 + 120 * i / n, n), [0.5 + 0.5 * math.sin(math.pi * i / n) for i in range(n)]), 0.05)
+    return mix(out, mul(cluster, tremolo), whine)
+
+
+def menu_music(length):
+    # A lullaby on a music box that has sat in the attic too long, over a cold, slow pad.
+    track = silence(length + 1.5)
+    beat = 0.6
+    # Two phrases of A minor: the melody (semitones from A4, None a rest) and the bass under it.
+    melody = [0, 3, 7, 12, 10, 7, 8, 7, 3, 5, 3, 2, 0, None, -2, 0,
+              0, 3, 7, 12, 15, 14, 12, 10, 8, 7, 5, 3, 2, None, 0, None]
+    bass = [-24, -24, -19, -19, -21, -21, -17, -17]
+    for k, note in enumerate(melody):
+        if note is None:
+            continue
+        f = 440.0 * 2 ** (note / 12.0)
+        place(track, gain(bell(f, 1.4, detune=1.0 - 0.003 * (k % 3)), 0.22), k * beat)
+    for k, note in enumerate(bass):
+        f = 440.0 * 2 ** (note / 12.0)
+        place(track, gain(bell(f, 2.6, detune=1.004), 0.16), k * beat * 4)
+    n = len(track)
+    pad = [0.0] * n
+    for f in (110.0, 130.8, 164.8):
+        for d in (0.996, 1.004):
+            pad = mix(pad, gain(saw(lambda i, f=f, d=d: f * d, n, rng.random()), 0.03))
+    pad = lowpass(lowpass(pad, 600), 800)
+    swell = [0.6 + 0.4 * math.sin(2 * math.pi * i / (RATE * length)) ** 2 for i in range(n)]
+    room = echo(lowpass(track, 4000), 0.21, 0.45, taps=5)
+    hiss = gain(lowpass(noise(n), 3000), 0.01)
+    return mix(room, mul(pad, swell), hiss)
 
 
 def write(path, samples):
@@ -325,11 +442,15 @@ def main():
         "ghawta": ghawta(),
         "step": step(),
         "stepa": stepa(),
-        "amb_drone": loop(amb_drone, 5.0),
-        "amb_wind": loop(amb_wind, 5.0),
-        "amb_creaks": loop(amb_creaks, 4.5),
-        "amb_musicbox": loop(amb_musicbox, 4.5),
-        "amb_breath": loop(amb_breath, 4.0),
+        "amb_drone": loudness(loop(amb_drone, 5.0), AMBIENCE_DB),
+        "amb_wind": loudness(loop(amb_wind, 5.0), AMBIENCE_DB),
+        "amb_creaks": loudness(loop(amb_creaks, 4.5), AMBIENCE_DB),
+        "amb_musicbox": loudness(loop(amb_musicbox, 4.5), AMBIENCE_DB),
+        "amb_breath": loudness(loop(amb_breath, 4.0), AMBIENCE_DB),
+        "door_open": door_open(),
+        "door_close": door_close(),
+        "tension": loudness(loop(tension, 4.0), -17.0),
+        "menu_music": loudness(loop(menu_music, 19.2, overlap=1.0), -19.0),
     }
     for name, samples in clips.items():
         write(os.path.join(out, name + ".wav"), samples)

@@ -54,6 +54,18 @@ class LoadContext {
   virtual bool IgnoresUnknownFields() const { return false; }
 };
 
+// For values read outside a scene load (records, a field set at run time): nothing to defer to,
+// no paths and no templates.
+class DetachedContext : public LoadContext {
+ public:
+  void Defer(std::function<bool(LoadContext&, std::string&)>) override {}
+  SceneObject* ResolvePath(std::string_view) override { return nullptr; }
+  bool ResolveTemplate(std::string_view, TemplateRef&, std::string& error) override {
+    error = "templates cannot be named here";
+    return false;
+  }
+};
+
 // Path of an object from its scene root, "/A/B/C", for dumps.
 std::string PathOf(const SceneObject& object);
 

@@ -12,14 +12,8 @@
 namespace plat::data {
 
 namespace detail {
-class LenientContext final : public LoadContext {
+class LenientContext final : public DetachedContext {
  public:
-  void Defer(std::function<bool(LoadContext&, std::string&)>) override {}
-  SceneObject* ResolvePath(std::string_view) override { return nullptr; }
-  bool ResolveTemplate(std::string_view, TemplateRef&, std::string& error) override {
-    error = "templates cannot be named here";
-    return false;
-  }
   bool IgnoresUnknownFields() const override { return true; }
 };
 bool ParseJson(std::string_view text, Value& out, std::string& error);
