@@ -1,6 +1,7 @@
 // The driver's commands, one handler each; the table at the end lists them.
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -11,6 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
+#include "platform/ui/layout_audit.h"
 #include "platform/ui/widgets.h"
 
 namespace app::driver {
@@ -130,10 +132,25 @@ void Clock(Session& s, const Tokens& t) {
   plat::clock::SetNowUtcMs(ms);
 }
 
+// `screen` sets a device's screen, taken whole; `window` a desktop window's size, letterboxed
+// when portrait as the real window is.
 void Screen(Session& s, const Tokens& t) {
-  const char* m = "screen WIDTH HEIGHT";
+  std::string m = t[0] + " WIDTH HEIGHT";
   long long w = s.Integer(t[1], m, 1), h = s.Integer(t[2], m, 1);
-  plat::screen::SetSize(static_cast<int>(w), static_cast<int>(h));
+  if (w > 100000 || h > 100000) s.Bad(m + ": at most 100000 pixels a side");
+  if (t[0] == "window")
+    plat::screen::SetWindowSize(static_cast<int>(w), static_cast<int>(h));
+  else
+    plat::screen::SetSize(static_cast<int>(w), static_cast<int>(h));
+}
+
+void Audit(Session& s, const Tokens& t) {
+  if (t[1] != "layout") s.Bad("audit layout");
+  std::vector<std::string> found = plat::ui::AuditLayout();
+  std::printf("layout audit at %dx%d: %s\n", plat::screen::Width(), plat::screen::Height(),
+              found.empty() ? "clean" : (std::to_string(found.size()) + " finding(s)").c_str());
+  for (const std::string& f : found) std::printf("  %s\n", f.c_str());
+  std::fflush(stdout);
 }
 
 void Store(Session& s, const Tokens& t) {
@@ -231,6 +248,8 @@ constexpr Handler kCommands[] = {
     {"host", 3, 4, "host OBJECT METHOD [VALUE]", HostMessage},
     {"clock", 2, 2, nullptr, Clock},
     {"screen", 3, 3, nullptr, Screen},
+    {"window", 3, 3, nullptr, Screen},
+    {"audit", 2, 2, "audit layout", Audit},
     {"store", 1, kAny, nullptr, Store},
     {"expect", 2, kAny, "expect what?", Expect},
     {"dump", 1, kAny, nullptr, DumpTree},

@@ -6,7 +6,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/journal.h"
 #include "platform/log/log.h"
+#include "platform/render/camera.h"
 #include "platform/store/store.h"
+#include "platform/ui/layout_audit.h"
 #include "platform/ui/widgets.h"
 
 namespace app::driver {
@@ -87,6 +89,16 @@ void Scene(Session& s, const Tokens& t) {
   }
   s.Fail("expected scene " + Written(t).substr(6) + ", found \"" + e.ActiveSceneName() + "\" (#" +
          std::to_string(e.ActiveSceneIndex()) + ")");
+}
+
+void LayoutClean(Session& s, const Tokens& t) {
+  if (t[2] != "clean") s.Bad("expect layout clean");
+  std::vector<std::string> found = plat::ui::AuditLayout();
+  if (found.empty()) return;
+  std::string list;
+  for (const std::string& f : found) list += "\n    " + f;
+  s.Fail("layout not clean at " + std::to_string(plat::screen::Width()) + "x" +
+         std::to_string(plat::screen::Height()) + ":" + list);
 }
 
 void TimeScale(Session& s, const Tokens& t) {
@@ -209,6 +221,7 @@ constexpr Handler kExpectations[] = {
     {"store", 4, 4, nullptr, StoreValue},
     {"scene", 3, kAny, "expect scene X [Y ...]", Scene},
     {"timescale", 3, 3, nullptr, TimeScale},
+    {"layout", 3, 3, "expect layout clean", LayoutClean},
     {"field", 5, 5, nullptr, Field},
     {"position", 6, 7, "expect position ADDR X Y Z [TOL]", Placement},
     {"scale", 6, 7, "expect scale ADDR X Y Z [TOL]", Placement},

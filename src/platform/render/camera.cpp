@@ -1,5 +1,7 @@
 #include "platform/render/camera.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "platform/core/engine.h"
@@ -11,8 +13,19 @@ namespace {
 
 struct ScreenSize {
   int width = 1280, height = 720;
+  screen::Area inWindow{0, 0, 1280, 720};
+  int windowWidth = 1280, windowHeight = 720;
   bool fromSettings = false;
 };
+
+void Apply(ScreenSize& s, int windowWidth, int windowHeight) {
+  screen::Area a = screen::LetterboxIn(windowWidth, windowHeight);
+  s.windowWidth = windowWidth;
+  s.windowHeight = windowHeight;
+  s.inWindow = a;
+  s.width = a.w;
+  s.height = a.h;
+}
 
 ScreenSize& Size() {
   static ScreenSize s;
@@ -30,8 +43,9 @@ void ReadSetting() {
   char x = 0;
   if (std::sscanf(v.c_str(), "%d%c%d", &w, &x, &h) == 3 && (x == 'x' || x == 'X') && w > 0 &&
       h > 0) {
-    s.width = w;
-    s.height = h;
+    s.width = s.windowWidth = w;
+    s.height = s.windowHeight = h;
+    s.inWindow = {0, 0, w, h};
   } else {
     log::EngineError("setting screen=" + v + ": expected WIDTHxHEIGHT; keeping " +
                      std::to_string(s.width) + "x" + std::to_string(s.height));
@@ -53,9 +67,40 @@ int Height() {
   return Size().height;
 }
 void SetSize(int width, int height) {
-  Size().fromSettings = true;
-  if (width > 0) Size().width = width;
-  if (height > 0) Size().height = height;
+  ScreenSize& s = Size();
+  s.fromSettings = true;
+  if (width > 0) s.width = width;
+  if (height > 0) s.height = height;
+  s.windowWidth = s.width;
+  s.windowHeight = s.height;
+  s.inWindow = {0, 0, s.width, s.height};
+}
+
+Area LetterboxIn(int windowWidth, int windowHeight) {
+  windowWidth = std::max(windowWidth, 1);
+  windowHeight = std::max(windowHeight, 1);
+  if (windowHeight <= windowWidth) return {0, 0, windowWidth, windowHeight};
+  int h = std::max(1, static_cast<int>(std::lround(windowWidth * 9.0 / 16.0)));
+  return {0, (windowHeight - h) / 2, windowWidth, h};
+}
+
+void SetWindowSize(int width, int height) {
+  ScreenSize& s = Size();
+  s.fromSettings = true;
+  if (width > 0 && height > 0) Apply(s, width, height);
+}
+
+Area InWindow() {
+  ReadSetting();
+  return Size().inWindow;
+}
+int WindowWidth() {
+  ReadSetting();
+  return Size().windowWidth;
+}
+int WindowHeight() {
+  ReadSetting();
+  return Size().windowHeight;
 }
 }  // namespace screen
 

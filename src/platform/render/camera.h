@@ -26,9 +26,22 @@ class Camera : public Component {
 Camera* MainView();
 
 namespace screen {
+// The game's screen: what cameras, canvases and scalers lay out against.
 int Width();
 int Height();
-void SetSize(int width, int height);  // the window's size, or a test's
+void SetSize(int width, int height);  // a test's screen; the window becomes the same size
+// Pixels from the bottom-left corner of the window.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+// A window taller than wide shows the game letterboxed in a centred 16:9 landscape area (the
+// game is landscape only); any other window is the game's screen whole.
+Area LetterboxIn(int windowWidth, int windowHeight);
+void SetWindowSize(int width, int height);
+// Where the game's screen sits in the window (the whole window unless letterboxed).
+Area InWindow();
+int WindowWidth();
+int WindowHeight();
 }  // namespace screen
 
 class SpriteVisual : public Component {

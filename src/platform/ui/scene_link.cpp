@@ -7,7 +7,9 @@ namespace {
 AutoRegister<SceneLink> registered("SceneLink");
 }  // namespace
 
-void SceneLink::Open() { engine().RequestSceneLoad(scene); }
+void SceneLink::Open() {
+  engine().RequestSceneLoad(scene);
+}
 
 void SceneLink::Describe(TypeBuilder<SceneLink>& t) {
   t.field(&SceneLink::scene, "scene");

@@ -9,16 +9,17 @@
 namespace plat {
 
 float UiCanvas::ScaleFactor() const {
-  return referenceSize.y > 0 ? static_cast<float>(screen::Height()) / referenceSize.y : 1.0f;
+  // A reference side that is not positive cannot scale; that ratio counts as 1.
+  float byWidth = referenceSize.x > 0 ? static_cast<float>(screen::Width()) / referenceSize.x : 1;
+  float byHeight = referenceSize.y > 0 ? static_cast<float>(screen::Height()) / referenceSize.y : 1;
+  float m = std::clamp(std::isfinite(match) ? match : 1.0f, 0.0f, 1.0f);
+  return std::exp((1 - m) * std::log(byWidth) + m * std::log(byHeight));
 }
 
 void UiCanvas::Describe(TypeBuilder<UiCanvas>& t) {
   t.field(&UiCanvas::referenceSize, "referenceSize");
-}
-
-Vec2 UiRect::SizeIn(Vec2 parentSize) const {
-  return {parentSize.x * (anchorHigh.x - anchorLow.x) + extent.x,
-          parentSize.y * (anchorHigh.y - anchorLow.y) + extent.y};
+  t.field(&UiCanvas::match, "match");
+  t.field(&UiCanvas::sortOrder, "sortOrder");
 }
 
 void UiRect::Describe(TypeBuilder<UiRect>& t) {
@@ -27,18 +28,16 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
   t.field(&UiRect::pivot, "pivot");
   t.field(&UiRect::placement, "placement");
   t.field(&UiRect::extent, "extent");
+  t.field(&UiRect::modal, "modal");
+  t.field(&UiRect::ignoreSafeArea, "ignoreSafeArea");
   t.property("rect", [](const UiRect& r) { return r.RectSize(); });
   t.op(&UiRect::SetSize, "SetSize");
 }
 
 Vec2 UiRect::RectSize() const {
-  if (anchorLow == anchorHigh) return extent;
-  SceneObject* p = object().parent();
-  UiRect* pr = p ? p->Get<UiRect>() : nullptr;
-  Vec2 parentSize =
-      pr ? pr->RectSize()
-         : Vec2{static_cast<float>(screen::Width()), static_cast<float>(screen::Height())};
-  return SizeIn(parentSize);
+  ui::Placed p;
+  if (!ui::Place(object(), p)) return extent;
+  return {p.rect.w, p.rect.h};
 }
 
 void Text::Describe(TypeBuilder<Text>& t) {
@@ -46,6 +45,7 @@ void Text::Describe(TypeBuilder<Text>& t) {
   t.field(&Text::fontSize, "fontSize");
   t.field(&Text::color, "color");
   t.field(&Text::alignment, "alignment");
+  t.field(&Text::minFontSize, "minFontSize");
 }
 
 void Image::Describe(TypeBuilder<Image>& t) {
@@ -125,37 +125,23 @@ void SetSelected(SceneObject* object) {
 }
 
 bool RectOnScreen(const SceneObject& object, ScreenRect& out) {
-  const UiRect* r = object.Get<UiRect>();
-  if (!r) return false;
-  ScreenRect parent;
-  SceneObject* p = object.parent();
-  float scale = 1;
-  if (!p || !RectOnScreen(*p, parent)) {
-    // A canvas root fills the screen; its layout units are reference pixels.
-    const UiCanvas* canvas = object.Get<UiCanvas>();
-    scale = canvas ? canvas->ScaleFactor() : 1.0f;
-    out = {0, 0, static_cast<float>(screen::Width()), static_cast<float>(screen::Height())};
-    if (canvas) return true;
-    parent = out;
-  } else {
-    // Children share their canvas's scale.
-    for (const SceneObject* o = p; o; o = o->parent())
-      if (const UiCanvas* c = o->Get<UiCanvas>()) {
-        scale = c->ScaleFactor();
-        break;
-      }
-  }
-  Vec3 ls = object.localScale();
-  float minX = parent.x + parent.w * r->anchorLow.x, maxX = parent.x + parent.w * r->anchorHigh.x;
-  float minY = parent.y + parent.h * r->anchorLow.y, maxY = parent.y + parent.h * r->anchorHigh.y;
-  float w = (maxX - minX) + r->extent.x * scale;
-  float h = (maxY - minY) + r->extent.y * scale;
-  float pivotX = minX + (maxX - minX) * r->pivot.x + r->placement.x * scale;
-  float pivotY = minY + (maxY - minY) * r->pivot.y + r->placement.y * scale;
-  w *= ls.x;
-  h *= ls.y;
-  out = {pivotX - w * r->pivot.x, pivotY - h * r->pivot.y, w, h};
+  Placed p;
+  if (!Place(object, p)) return false;
+  out = p.Bounds();
   return true;
+}
+
+text::Fitted FitText(const Text& text, const Placed& where) {
+  Vec2 ppu = where.PixelsPerUnit();
+  // Below 6 pixels nothing is legible; the floor keeps the old smallest size.
+  auto pixels = [&](float size) {
+    float px = std::isfinite(size) ? size * ppu.y : 0;
+    return std::max(6, static_cast<int>(std::lround(std::min(px, 512.0f))));
+  };
+  int maxPx = pixels(text.fontSize);
+  int minPx = pixels(std::min(text.minFontSize, text.fontSize));
+  return text::Fit(text.text, maxPx, minPx, std::max(0.0f, where.rect.w) * ppu.x,
+                   std::max(0.0f, where.rect.h) * ppu.y);
 }
 
 std::vector<Component*> DrawOrder() {
@@ -187,9 +173,10 @@ SceneObject* HitTest(float x, float y) {
     if (!o.activeInTree() || !c->IsEnabledInTree()) continue;
     bool takes = dynamic_cast<Button*>(c) != nullptr;
     if (auto* img = dynamic_cast<Image*>(c)) takes = img->catchesPointer;
+    if (auto* rect = dynamic_cast<UiRect*>(c)) takes = rect->modal;
     if (!takes) continue;
-    ScreenRect rect;
-    if (RectOnScreen(o, rect) && rect.Contains(x, y)) hit = &o;
+    Placed placed;
+    if (Place(o, placed) && placed.Contains(x, y)) hit = &o;
   }
   // The event goes to the nearest object up the tree that has a button.
   for (SceneObject* o = hit; o; o = o->parent())

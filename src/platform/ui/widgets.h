@@ -9,35 +9,43 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/ui_event.h"
 
 namespace plat {
 
-// Root of a UI tree: scales the layout from a reference resolution to the screen, matching height.
+// Root of a UI tree: scales the layout from a reference resolution to the screen and fills the
+// screen's safe area (setting "ui.safeArea").
 class UiCanvas : public Component {
  public:
   Vec2 referenceSize{1280, 720};
-  int sortOrder =
-      0;  // canvases with a higher order draw above (and take the pointer before) lower ones
+  // 0 scales by the width ratio, 1 by the height ratio; between, a logarithmic blend of the two.
+  float match = 1;
+  // Canvases with a higher order draw above (and take the pointer before) lower ones.
+  int sortOrder = 0;
 
-  // Canvas pixels per screen pixel is 1 / ScaleFactor().
+  // Screen pixels per canvas unit.
   float ScaleFactor() const;
   static void Describe(TypeBuilder<UiCanvas>& t);
 };
 
-// Position and size of a UI element relative to its parent's rectangle, in canvas pixels. Rotation
-// (about z) and scale are the object's own local transform.
+// Position and size of a UI element relative to its parent's rectangle, in canvas units
+// (platform/ui/layout.h). Rotation (about z) and scale are the object's own local transform.
 class UiRect : public Component {
  public:
   Vec2 anchorLow{0.5f, 0.5f};
   Vec2 anchorHigh{0.5f, 0.5f};
   Vec2 pivot{0.5f, 0.5f};
-  Vec2 placement;
-  Vec2 extent{100, 100};
+  Vec2 placement;         // the pivot's offset from its anchor point
+  Vec2 extent{100, 100};  // the size; on a stretched axis, what is added to the anchors' span
+  // A panel opened over what lies beneath: it takes the pointer inside its rect, and the layout
+  // audit does not count what it covers.
+  bool modal = false;
+  // Laid out against the whole screen rather than the parent (backgrounds, dimmers).
+  bool ignoreSafeArea = false;
 
-  // Width and height of the resolved rectangle, given the parent's.
-  Vec2 SizeIn(Vec2 parentSize) const;
-  // Width and height now: against the parent's rectangle, or the screen at the top of the canvas.
+  // Width and height now, in canvas units.
   Vec2 RectSize() const;
   void SetSize(float width, float height) { extent = {width, height}; }
   static void Describe(TypeBuilder<UiRect>& t);
@@ -49,6 +57,8 @@ class Text : public Component {
   float fontSize = 24;
   Color color{1, 1, 1, 1};
   int alignment = 4;  // 0..8: rows top, middle, bottom; columns left, centre, right
+  // A text too big for its rect is drawn smaller, down to this size, then cut with an ellipsis.
+  float minFontSize = 12;
 
   static void Describe(TypeBuilder<Text>& t);
 };
@@ -96,19 +106,15 @@ class Slider : public Component {
 
 // The event system's state: the selected object and the pointer's notifications.
 namespace ui {
-// A UI element's rectangle on the screen, in pixels from the bottom-left corner.
-struct ScreenRect {
-  float x = 0, y = 0, w = 0, h = 0;
-  bool Contains(float px, float py) const {
-    return px >= x && px <= x + w && py >= y && py <= y + h;
-  }
-};
-// False for an object without a UiRect.
+// False for an object without a UiRect; a turned element gives its bounding box.
 bool RectOnScreen(const SceneObject& object, ScreenRect& out);
+// The size and the text to draw a text at, placed as `where`: the font size follows the canvas
+// scale, then shrinks (and at last cuts) to fit the rect.
+text::Fitted FitText(const Text& text, const Placed& where);
 // Every component in drawing order: engine order, canvases of higher sortOrder after lower ones.
 std::vector<Component*> DrawOrder();
-// The topmost active object under the point that takes pointer events (a Button, or an Image that
-// is a raycast target), or nullptr.
+// The topmost active object under the point that takes pointer events (a Button, an Image that
+// catches the pointer, or a modal rect), or nullptr.
 SceneObject* HitTest(float x, float y);
 SceneObject* Selected();
 void SetSelected(SceneObject* object);
