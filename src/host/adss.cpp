@@ -63,10 +63,9 @@ void ADSS::Describe(plat::TypeBuilder<ADSS>& t) {
   t.op(&ADSS::GameExit, "GameExit");
   t.op(&ADSS::ShowCustomAd, "ShowCustomAd");
   t.op(&ADSS::InvokeYS, "InvokeYS");
-  t.op(&ADSS::RVCallBack, "RVCallBack");
+  t.hostCallback(&ADSS::RVCallBack, "RVCallBack");
 }
 
 static plat::AutoRegister<ADSS> registered("ADSS");
-static const bool callbackRegistered = (plat::host::RegisterCallback("RVCallBack"), true);
 
 }  // namespace game

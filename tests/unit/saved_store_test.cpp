@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/ad_buttons.h"
+#include "platform/core/assets.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/diag/probe.h"
@@ -29,6 +30,7 @@ class SavedStoreTest : public ::testing::Test {
     plat::log::SetPrintToStderr(false);
     plat::log::ClearCapture();
     gamemanager::instance = {};
+    plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
     std::string pattern = (fs::temp_directory_path() / "saved-store-XXXXXX").string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;

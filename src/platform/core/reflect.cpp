@@ -19,6 +19,11 @@ const OpInfo* TypeInfo::FindOp(std::string_view n, size_t arity) const {
   return nullptr;
 }
 
+const OpInfo* TypeInfo::FindHostCallback(std::string_view n, size_t arity) const {
+  const OpInfo* o = FindOp(n, arity);
+  return o && o->hostCallback ? o : nullptr;
+}
+
 const OpInfo* TypeInfo::FindOp(std::string_view n) const {
   for (const auto& o : ops)
     if (o.name == n) return &o;
@@ -61,6 +66,13 @@ std::vector<const TypeInfo*> TypeRegistry::All() const {
   std::vector<const TypeInfo*> out;
   for (const auto& t : types_) out.push_back(t.get());
   return out;
+}
+
+bool TypeRegistry::IsHostCallback(std::string_view name) const {
+  for (const auto& t : types_)
+    for (const OpInfo& o : t->ops)
+      if (o.hostCallback && o.name == name) return true;
+  return false;
 }
 
 std::string PathOf(const SceneObject& object) {

@@ -92,6 +92,7 @@ struct OpInfo {
   std::string name;
   std::vector<std::string> argTypes;
   std::function<CallResult(void* owner, std::span<const Value> args)> call;
+  bool hostCallback = false;  // the host may call it (messages reach nothing else)
   size_t arity() const { return argTypes.size(); }
 };
 
@@ -106,6 +107,7 @@ struct TypeInfo {
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n, size_t arity) const;
   const OpInfo* FindOp(std::string_view n) const;  // any arity
+  const OpInfo* FindHostCallback(std::string_view n, size_t arity) const;
 };
 
 // Converts a by-name call argument; numbers accept JSON numbers or numeric text.
@@ -117,8 +119,9 @@ class TypeBuilder {
  public:
   explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-  template <class M>
-  TypeBuilder& field(M T::*member, std::string name) {
+  // Members of a base class of T are welcome (shared component bases).
+  template <class M, class B>
+  requires std::is_base_of_v<B, T> TypeBuilder& field(M B::*member, std::string name) {
     FieldInfo f;
     f.name = std::move(name);
     f.typeName = FieldTraits<M>::Name();
@@ -146,8 +149,8 @@ class TypeBuilder {
     return *this;
   }
 
-  template <class R, class... A>
-  TypeBuilder& op(R (T::*fn)(A...), std::string name) {
+  template <class R, class B, class... A>
+  requires std::is_base_of_v<B, T> TypeBuilder& op(R (B::*fn)(A...), std::string name) {
     OpInfo o;
     o.name = std::move(name);
     (o.argTypes.push_back(FieldTraits<std::decay_t<A>>::Name()), ...);
@@ -161,9 +164,18 @@ class TypeBuilder {
     return *this;
   }
 
+  // An operation that the host activity may call on the object by name (its messages reach no
+  // other operation). Declared here, once, so no separate list can drift from the code.
+  template <class R, class B, class... A>
+  requires std::is_base_of_v<B, T> TypeBuilder& hostCallback(R (B::*fn)(A...), std::string name) {
+    op(fn, std::move(name));
+    info_.ops.back().hostCallback = true;
+    return *this;
+  }
+
  private:
-  template <class R, class... A, size_t... I>
-  static CallResult CallWith(R (T::*fn)(A...), T& self,
+  template <class R, class B, class... A, size_t... I>
+  static CallResult CallWith(R (B::*fn)(A...), T& self,
                              [[maybe_unused]] std::span<const Value> args,
                              std::index_sequence<I...>) {
     std::tuple<std::decay_t<A>...> converted;
@@ -207,6 +219,8 @@ class TypeRegistry {
     return Find(std::type_index(typeid(T)));
   }
   std::vector<const TypeInfo*> All() const;
+  // Some registered type declares a host callback of that name.
+  bool IsHostCallback(std::string_view name) const;
 
  private:
   const TypeInfo& Add(std::unique_ptr<TypeInfo> info);

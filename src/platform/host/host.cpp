@@ -1,7 +1,5 @@
 #include "platform/host/host.h"
 
-#include <set>
-
 #include "platform/core/journal.h"
 #include "platform/host/backends.h"
 #include "platform/log/log.h"
@@ -15,11 +13,6 @@ struct Message {
 
 std::mutex gQueueMutex;
 std::vector<Message> gQueue;
-// Filled from other files' static initialisers, so built on first use.
-std::set<std::string, std::less<>>& Callbacks() {
-  static std::set<std::string, std::less<>> callbacks;
-  return callbacks;
-}
 std::unique_ptr<Backend> gBackend;
 
 class NoneBackend : public Backend {
@@ -93,11 +86,8 @@ void Post(std::string objectName, std::string method, std::string value) {
   gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value)});
 }
 
-void RegisterCallback(std::string method) {
-  Callbacks().insert(std::move(method));
-}
 bool IsCallback(std::string_view method) {
-  return Callbacks().find(method) != Callbacks().end();
+  return TypeRegistry::Global().IsHostCallback(method);
 }
 
 void HostSystem::BeginFrame() {
@@ -124,13 +114,13 @@ void HostSystem::BeginFrame() {
     for (ComponentId id : ids) {
       Component* c = engine().Resolve(id);
       if (!c) continue;
-      const OpInfo* op = c->type().FindOp(m.method, 1);
+      const OpInfo* op = c->type().FindHostCallback(m.method, 1);
       Value arg(m.value);
       if (op) {
         CallResult r = op->call(c->type().self(c), std::span<const Value>(&arg, 1));
         if (!r.ok) log::EngineError("host message " + m.method + ": " + r.error);
         delivered = true;
-      } else if ((op = c->type().FindOp(m.method, 0))) {
+      } else if ((op = c->type().FindHostCallback(m.method, 0))) {
         CallResult r = op->call(c->type().self(c), {});
         if (!r.ok) log::EngineError("host message " + m.method + ": " + r.error);
         delivered = true;

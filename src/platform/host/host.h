@@ -7,7 +7,8 @@
 // Messages in: one thread-safe entry (object name, method name, string value). Messages are queued
 // and delivered on the main thread at the start of the next frame, to the first active object of
 // that name, and only for methods the game registered as host callbacks; anything else is dropped
-// with a log line, since the host is a peer and must not reach arbitrary operations.
+// with a log line, since the host is a peer and must not reach arbitrary operations. A type
+// declares its host callbacks in its Describe (`t.hostCallback(&ADSS::RVCallBack, "RVCallBack")`).
 #pragma once
 
 #include <memory>
@@ -40,8 +41,7 @@ void Call(const std::string& method, const std::string& a, const std::string& b,
 
 // The message entry. Safe from any thread.
 void Post(std::string objectName, std::string method, std::string value);
-// Methods the host may call (the game's host callbacks).
-void RegisterCallback(std::string method);
+// Some type declares a host callback of that name.
 bool IsCallback(std::string_view method);
 
 // Delivers queued messages at the frame's first step.

@@ -200,6 +200,7 @@ TEST_F(Publisher, HostCallbacksAreRegistered) {
        {"RVCallBack", "setEmail", "setZhuXiao", "setMoreGame", "setPolicy", "unitySetUnityEvent"})
     EXPECT_TRUE(plat::host::IsCallback(m)) << m;
   EXPECT_FALSE(plat::host::IsCallback("SetEmail"));
+  EXPECT_FALSE(plat::host::IsCallback("EditorReset")) << "an operation is not a host callback";
 }
 
 TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
