@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "crowd_world.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav.h"
 
@@ -52,6 +53,26 @@ void BM_BuildLevelMesh(benchmark::State& state) {
   state.counters["cells"] = double(nav.lastBuild().cellsX) * nav.lastBuild().cellsZ;
 }
 BENCHMARK(BM_BuildLevelMesh)->Unit(benchmark::kMillisecond);
+
+// The crowd world's 200 x 200 floor with its 20 boxes. Goal: under 100 ms.
+void BM_BuildCrowdWorldMesh(benchmark::State& state) {
+  bench::CrowdWorld world;
+  std::string error;
+  if (!bench::LoadCrowdWorld(world, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  plat::Engine e;
+  NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());
+  bench::AddCrowdGeometry(e, world);
+  for (auto _ : state) {
+    nav.MarkDirty();
+    benchmark::DoNotOptimize(nav.EnsureMesh());
+  }
+  state.counters["polygons"] = nav.lastBuild().polygons;
+  state.counters["cells"] = double(nav.lastBuild().cellsX) * nav.lastBuild().cellsZ;
+}
+BENCHMARK(BM_BuildCrowdWorldMesh)->Unit(benchmark::kMillisecond);
 
 // N agents on a floor of side `half` x 2 with `walls` walls.
 void Roam(benchmark::State& state, float half, int walls) {

@@ -110,7 +110,7 @@ TEST_F(NavScene, PathGoesAroundTheWallAndRemainingDistanceShrinksToArrival) {
 }
 
 TEST_F(NavScene, FacesTheWayItWalks) {
-  ASSERT_TRUE(walker->GoTo({8, 0, -5}));  // straight along +x
+  ASSERT_TRUE(walker->GoTo({3, 0, -5}));  // straight along +x, short of the turned wall
   Frames(60);
   Vec3 f = walkerObject->forward();
   EXPECT_GT(f.x, 0.95f) << f.x << " " << f.y << " " << f.z;
@@ -337,6 +337,48 @@ TEST(NavBuild, BoxesThatAreNotNumbersAreLeftOut) {
   Vec3 p;
   EXPECT_TRUE(nav.NearestPoint({0, 0, 0}, p));
   EXPECT_NEAR(nav.PathLength({-3, 0, 0}, {3, 0, 0}), 6, 0.05);
+}
+
+// A floor large enough to be built as several tiles, with a wall across the seams between
+// them: paths cross the seams where the floor is open and go round the wall, and a rebuild
+// gives the same mesh whichever tiles finish first.
+TEST(NavBuild, TiledFloorJoinsAcrossTileSeams) {
+  plat::Engine e;
+  NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());
+  auto& floor = e.CreateObject("Floor");
+  floor.SetPosition({0, -0.1f, 0});
+  floor.Add<plat::nav::NavSurface>().size = {100, 0.2f, 100};
+  auto& wall = e.CreateObject("Wall");
+  wall.SetPosition({0, 1.5f, 0});
+  wall.Add<plat::nav::NavObstacle>().size = {60, 3, 1};
+  ASSERT_TRUE(nav.EnsureMesh());
+  ASSERT_GT(nav.lastBuild().cellsX, 128) << "the floor should span several tiles";
+
+  struct Case {
+    Vec3 from, to;
+    float least, most;
+  };
+  const std::vector<Case> cases = {
+      {{-45, 0, 20}, {45, 0, 20}, 90, 90.5f},  // open floor, across the seams in x
+      {{40, 0, -45}, {40, 0, 45}, 90, 90.5f},  // open floor, across the seams in z
+      {{0, 0, -10}, {0, 0, 10}, 61, 66},       // round the wall's end at x = 30
+      {{-45, 0, -45}, {45, 0, 45}, 134, 137},  // the diagonal, round the wall's end
+  };
+  std::vector<float> lengths;
+  for (const Case& c : cases) {
+    const float length = nav.PathLength(c.from, c.to);
+    EXPECT_GE(length, c.least) << c.from.x << "," << c.from.z;
+    EXPECT_LE(length, c.most) << c.from.x << "," << c.from.z;
+    lengths.push_back(length);
+  }
+  const int polygons = nav.lastBuild().polygons;
+  for (int round = 0; round < 3; ++round) {
+    nav.MarkDirty();
+    ASSERT_TRUE(nav.EnsureMesh());
+    EXPECT_EQ(nav.lastBuild().polygons, polygons);
+    for (size_t i = 0; i < cases.size(); ++i)
+      EXPECT_EQ(nav.PathLength(cases[i].from, cases[i].to), lengths[i]) << i;
+  }
 }
 
 }  // namespace

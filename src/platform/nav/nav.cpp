@@ -9,10 +9,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/log/log.h"
 
@@ -320,63 +325,39 @@ struct RecastBuild {
   }
 };
 
-}  // namespace
+// Tiles of at most this many cells a side are built independently, several at once, so a large
+// level builds in a fraction of the time one grid over all of it takes.
+constexpr int kTileCells = 128;
+constexpr unsigned kMaxBuildThreads = 8;
 
-bool NavSystem::EnsureMesh() {
-  if (!dirty_) return impl_->mesh != nullptr;
-  dirty_ = false;
-  auto start = std::chrono::steady_clock::now();
-  Impl& m = *impl_;
-
-  // The old crowd and its agents go with the old mesh; agents re-place themselves when next used.
-  for (auto& r : m.agents)
-    if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
-  m.Free();
-  ++m.version;
-  stats_ = {};
-
-  Soup soup;
-  bool bad = false;
-  for (NavSurface* s : engine().FindAll<NavSurface>()) {
-    if (!s->enabled()) continue;
-    if (!AddBox(soup, s->object(), s->center, s->size)) bad = true;
-  }
-  soup.surfaceTris = static_cast<int>(soup.tris.size() / 3);
-  for (NavObstacle* o : engine().FindAll<NavObstacle>()) {
-    if (!o->enabled()) continue;
-    if (!AddBox(soup, o->object(), o->center, o->size)) bad = true;
-  }
-  if (bad) log::EngineError("navigation: a box whose place or size is not a number was left out");
-  if (soup.surfaceTris == 0) return false;
-
-  // The mesh is shaped for the largest agent present (default 0.5 x 2 units).
+struct MeshPlan {
+  rcConfig cfg;  // of the whole level; tiles take theirs from it
   float agentRadius = 0, agentHeight = 0;
-  for (auto& r : m.agents)
-    if (NavAgent* a = r.get()) {
-      agentRadius = std::max(agentRadius, a->radius);
-      agentHeight = std::max(agentHeight, a->height);
-    }
-  if (agentRadius <= 0) agentRadius = kDefaultRadius;
-  if (agentHeight <= 0) agentHeight = kDefaultHeight;
+  int tilesX = 0, tilesZ = 0;
+  int tileCellsX = 0, tileCellsZ = 0;  // the level split evenly, so no tile is mostly outside it
+};
 
-  auto fail = [&](const char* step) {
-    log::EngineError(std::string("navigation: mesh build failed (") + step + "); no mesh");
-    return false;
-  };
-  const int nv = static_cast<int>(soup.verts.size() / 3);
-  const int nt = static_cast<int>(soup.tris.size() / 3);
+// One tile's finished mesh data (owned until handed to the mesh) or the step that failed.
+struct TileResult {
+  unsigned char* data = nullptr;
+  int size = 0;
+  int polygons = 0;
+  const char* failed = nullptr;
+};
+
+// Cells, heights and agent sizes for the level's bounds; false when the bounds are unusable.
+bool PlanMesh(const Soup& soup, float agentRadius, float agentHeight, MeshPlan& plan) {
   float bmin[3], bmax[3];
-  rcCalcBounds(soup.verts.data(), nv, bmin, bmax);
+  rcCalcBounds(soup.verts.data(), static_cast<int>(soup.verts.size() / 3), bmin, bmax);
   bmax[1] += agentHeight;  // room above the highest floor
-
   float cs = kCellSize;
   double area = double(bmax[0] - bmin[0]) * double(bmax[2] - bmin[2]);
   if (area / (cs * cs) > kMaxCells) cs = static_cast<float>(std::sqrt(area / kMaxCells));
   // Heights are rounded up to whole cells, so fine cells keep agents close to the true floor;
   // very tall levels get coarser ones to stay within the span height limit.
   float ch = std::max(kCellHeight, (bmax[1] - bmin[1]) / (RC_SPAN_MAX_HEIGHT - 16));
-  if (!std::isfinite(ch)) return fail("bounds");
-  rcConfig cfg;
+  if (!std::isfinite(ch)) return false;
+  rcConfig& cfg = plan.cfg;
   std::memset(&cfg, 0, sizeof cfg);
   cfg.cs = cs;
   cfg.ch = ch;
@@ -391,50 +372,72 @@ bool NavSystem::EnsureMesh() {
   cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
   cfg.detailSampleDist = cs * 6;
   cfg.detailSampleMaxError = ch;
+  // Tiles see this far past their edges, so erosion and regions agree across the seams.
+  cfg.borderSize = cfg.walkableRadius + 3;
   rcVcopy(cfg.bmin, bmin);
   rcVcopy(cfg.bmax, bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  stats_.cellsX = cfg.width;
-  stats_.cellsZ = cfg.height;
-  stats_.cellSize = cs;
+  plan.tilesX = std::max(1, (cfg.width + kTileCells - 1) / kTileCells);
+  plan.tilesZ = std::max(1, (cfg.height + kTileCells - 1) / kTileCells);
+  plan.tileCellsX = std::max(1, (cfg.width + plan.tilesX - 1) / plan.tilesX);
+  plan.tileCellsZ = std::max(1, (cfg.height + plan.tilesZ - 1) / plan.tilesZ);
+  plan.agentRadius = agentRadius;
+  plan.agentHeight = agentHeight;
+  return true;
+}
 
-  RecastBuild b;
+// The Recast steps for one tile's grid, up to the polygon and detail meshes in b.
+const char* RasterizeAndPartition(const Soup& soup, const rcConfig& cfg, RecastBuild& b) {
   b.hf = rcAllocHeightfield();
   if (!b.hf || !rcCreateHeightfield(&b.ctx, *b.hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
                                     cfg.cs, cfg.ch))
-    return fail("heightfield");
-  soup.areas.assign(static_cast<size_t>(nt), RC_NULL_AREA);
-  rcMarkWalkableTriangles(&b.ctx, cfg.walkableSlopeAngle, soup.verts.data(), nv, soup.tris.data(),
-                          soup.surfaceTris, soup.areas.data());
+    return "heightfield";
   // Surfaces first: where an obstacle's span covers a floor's, the obstacle's top then decides.
-  if (!rcRasterizeTriangles(&b.ctx, soup.verts.data(), nv, soup.tris.data(), soup.areas.data(), nt,
-                            *b.hf, cfg.walkableClimb))
-    return fail("rasterize");
+  if (!rcRasterizeTriangles(&b.ctx, soup.verts.data(), static_cast<int>(soup.verts.size() / 3),
+                            soup.tris.data(), soup.areas.data(),
+                            static_cast<int>(soup.tris.size() / 3), *b.hf, cfg.walkableClimb))
+    return "rasterize";
   rcFilterLowHangingWalkableObstacles(&b.ctx, cfg.walkableClimb, *b.hf);
   rcFilterLedgeSpans(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf);
   rcFilterWalkableLowHeightSpans(&b.ctx, cfg.walkableHeight, *b.hf);
   b.chf = rcAllocCompactHeightfield();
   if (!b.chf ||
       !rcBuildCompactHeightfield(&b.ctx, cfg.walkableHeight, cfg.walkableClimb, *b.hf, *b.chf))
-    return fail("compact heightfield");
+    return "compact heightfield";
   rcFreeHeightField(b.hf);
   b.hf = nullptr;
-  if (!rcErodeWalkableArea(&b.ctx, cfg.walkableRadius, *b.chf)) return fail("erode");
-  if (!rcBuildDistanceField(&b.ctx, *b.chf)) return fail("distance field");
-  if (!rcBuildRegions(&b.ctx, *b.chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return fail("regions");
+  if (!rcErodeWalkableArea(&b.ctx, cfg.walkableRadius, *b.chf)) return "erode";
+  // Layer regions: made for tiles, and without the distance field the watershed needs.
+  if (!rcBuildLayerRegions(&b.ctx, *b.chf, cfg.borderSize, cfg.minRegionArea)) return "regions";
   b.cset = rcAllocContourSet();
   if (!b.cset ||
       !rcBuildContours(&b.ctx, *b.chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *b.cset))
-    return fail("contours");
+    return "contours";
   b.pmesh = rcAllocPolyMesh();
   if (!b.pmesh || !rcBuildPolyMesh(&b.ctx, *b.cset, cfg.maxVertsPerPoly, *b.pmesh))
-    return fail("polygons");
+    return "polygons";
   b.dmesh = rcAllocPolyMeshDetail();
   if (!b.dmesh || !rcBuildPolyMeshDetail(&b.ctx, *b.pmesh, *b.chf, cfg.detailSampleDist,
                                          cfg.detailSampleMaxError, *b.dmesh))
-    return fail("detail");
-  if (b.pmesh->npolys == 0) return false;  // nothing wide or tall enough to walk
+    return "detail";
+  return nullptr;
+}
+
+TileResult BuildTile(const Soup& soup, const MeshPlan& plan, int tx, int tz) {
+  rcConfig cfg = plan.cfg;
+  const float tileX = static_cast<float>(plan.tileCellsX) * cfg.cs;
+  const float tileZ = static_cast<float>(plan.tileCellsZ) * cfg.cs;
+  const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
+  cfg.bmin[0] = plan.cfg.bmin[0] + static_cast<float>(tx) * tileX - pad;
+  cfg.bmin[2] = plan.cfg.bmin[2] + static_cast<float>(tz) * tileZ - pad;
+  cfg.bmax[0] = plan.cfg.bmin[0] + static_cast<float>(tx + 1) * tileX + pad;
+  cfg.bmax[2] = plan.cfg.bmin[2] + static_cast<float>(tz + 1) * tileZ + pad;
+  cfg.width = plan.tileCellsX + 2 * cfg.borderSize;
+  cfg.height = plan.tileCellsZ + 2 * cfg.borderSize;
+  RecastBuild b;
+  TileResult result;
+  if ((result.failed = RasterizeAndPartition(soup, cfg, b))) return result;
+  if (b.pmesh->npolys == 0) return result;  // nothing wide or tall enough to walk here
   for (int i = 0; i < b.pmesh->npolys; ++i)
     b.pmesh->flags[i] = b.pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
 
@@ -452,33 +455,153 @@ bool NavSystem::EnsureMesh() {
   p.detailVertsCount = b.dmesh->nverts;
   p.detailTris = b.dmesh->tris;
   p.detailTriCount = b.dmesh->ntris;
-  p.walkableHeight = agentHeight;
-  p.walkableRadius = agentRadius;
+  p.walkableHeight = plan.agentHeight;
+  p.walkableRadius = plan.agentRadius;
   p.walkableClimb = kMaxClimb;
+  p.tileX = tx;
+  p.tileY = tz;
   rcVcopy(p.bmin, b.pmesh->bmin);
   rcVcopy(p.bmax, b.pmesh->bmax);
   p.cs = cfg.cs;
   p.ch = cfg.ch;
   p.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&p, &data, &dataSize)) return fail("mesh data; too many vertices?");
-  m.mesh = dtAllocNavMesh();
-  if (!m.mesh || dtStatusFailed(m.mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    if (m.mesh) {
-      dtFreeNavMesh(m.mesh);
-      m.mesh = nullptr;
-    }
-    dtFree(data);
-    return fail("mesh init");
+  if (!dtCreateNavMeshData(&p, &result.data, &result.size))
+    result.failed = "mesh data; too many vertices?";
+  result.polygons = b.pmesh->npolys;
+  return result;
+}
+
+// Builds every tile, on up to kMaxBuildThreads threads; the results do not depend on how many.
+std::vector<TileResult> BuildTiles(const Soup& soup, const MeshPlan& plan) {
+  const int count = plan.tilesX * plan.tilesZ;
+  std::vector<TileResult> tiles(static_cast<size_t>(count));
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int i; (i = next.fetch_add(1)) < count;)
+      tiles[static_cast<size_t>(i)] = BuildTile(soup, plan, i % plan.tilesX, i / plan.tilesX);
+  };
+  const unsigned helpers = std::min({std::max(1u, std::thread::hardware_concurrency()),
+                                     kMaxBuildThreads, static_cast<unsigned>(count)}) -
+                           1;
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned i = 0; i < helpers; ++i) threads.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers only make the build slower; this thread builds whatever is left.
   }
+  work();
+  for (std::thread& t : threads) t.join();
+  return tiles;
+}
+
+// Hands the tiles to a new mesh (which then owns their data) and makes its query.
+const char* AssembleMesh(std::vector<TileResult>& tiles, const MeshPlan& plan, dtNavMesh** out) {
+  dtNavMeshParams params;
+  std::memset(&params, 0, sizeof params);
+  rcVcopy(params.orig, plan.cfg.bmin);
+  params.tileWidth = static_cast<float>(plan.tileCellsX) * plan.cfg.cs;
+  params.tileHeight = static_cast<float>(plan.tileCellsZ) * plan.cfg.cs;
+  params.maxTiles = static_cast<int>(tiles.size());
+  const unsigned tileBits = dtIlog2(dtNextPow2(static_cast<unsigned>(tiles.size())));
+  params.maxPolys = 1 << std::min(16u, 22 - std::min(22u, tileBits));
+  dtNavMesh* mesh = dtAllocNavMesh();
+  if (!mesh || dtStatusFailed(mesh->init(&params))) {
+    dtFreeNavMesh(mesh);
+    return "mesh init";
+  }
+  *out = mesh;
+  for (TileResult& t : tiles) {
+    if (!t.data) continue;
+    unsigned char* data = std::exchange(t.data, nullptr);
+    if (dtStatusFailed(mesh->addTile(data, t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+      dtFree(data);
+      return "mesh tile";
+    }
+  }
+  return nullptr;
+}
+
+// The geometry of every enabled surface, then every enabled obstacle; false if a box was bad.
+bool GatherGeometry(Soup& soup) {
+  bool bad = false;
+  for (NavSurface* s : engine().FindAll<NavSurface>()) {
+    if (!s->enabled()) continue;
+    if (!AddBox(soup, s->object(), s->center, s->size)) bad = true;
+  }
+  soup.surfaceTris = static_cast<int>(soup.tris.size() / 3);
+  for (NavObstacle* o : engine().FindAll<NavObstacle>()) {
+    if (!o->enabled()) continue;
+    if (!AddBox(soup, o->object(), o->center, o->size)) bad = true;
+  }
+  const int nt = static_cast<int>(soup.tris.size() / 3);
+  soup.areas.assign(static_cast<size_t>(nt), RC_NULL_AREA);
+  rcContext ctx(false);
+  rcMarkWalkableTriangles(&ctx, kMaxSlope, soup.verts.data(),
+                          static_cast<int>(soup.verts.size() / 3), soup.tris.data(),
+                          soup.surfaceTris, soup.areas.data());
+  return !bad;
+}
+
+}  // namespace
+
+bool NavSystem::EnsureMesh() {
+  if (!dirty_) return impl_->mesh != nullptr;
+  dirty_ = false;
+  auto start = std::chrono::steady_clock::now();
+  Impl& m = *impl_;
+
+  // The old crowd and its agents go with the old mesh; agents re-place themselves when next used.
+  for (auto& r : m.agents)
+    if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
+  m.Free();
+  ++m.version;
+  stats_ = {};
+
+  Soup soup;
+  if (!GatherGeometry(soup))
+    log::EngineError("navigation: a box whose place or size is not a number was left out");
+  if (soup.surfaceTris == 0) return false;
+
+  // The mesh is shaped for the largest agent present (default 0.5 x 2 units).
+  float agentRadius = 0, agentHeight = 0;
+  for (auto& r : m.agents)
+    if (NavAgent* a = r.get()) {
+      agentRadius = std::max(agentRadius, a->radius);
+      agentHeight = std::max(agentHeight, a->height);
+    }
+  auto fail = [&](const char* step) {
+    log::EngineError(std::string("navigation: mesh build failed (") + step + "); no mesh");
+    return false;
+  };
+  MeshPlan plan;
+  if (!PlanMesh(soup, agentRadius > 0 ? agentRadius : kDefaultRadius,
+                agentHeight > 0 ? agentHeight : kDefaultHeight, plan))
+    return fail("bounds");
+  stats_.cellsX = plan.cfg.width;
+  stats_.cellsZ = plan.cfg.height;
+  stats_.cellSize = plan.cfg.cs;
+
+  std::vector<TileResult> tiles = BuildTiles(soup, plan);
+  int polygons = 0;
+  const char* failed = nullptr;
+  for (const TileResult& t : tiles) {
+    polygons += t.polygons;
+    if (t.failed && !failed) failed = t.failed;
+  }
+  if (!failed && polygons > 0) failed = AssembleMesh(tiles, plan, &m.mesh);
+  for (TileResult& t : tiles) dtFree(t.data);
+  if (failed) {
+    m.Free();
+    return fail(failed);
+  }
+  if (polygons == 0) return false;  // nothing wide or tall enough to walk
   m.query = dtAllocNavMeshQuery();
   if (!m.query || dtStatusFailed(m.query->init(m.mesh, kQueryNodes))) {
     m.Free();
     return fail("query");
   }
   stats_.ok = true;
-  stats_.polygons = b.pmesh->npolys;
+  stats_.polygons = polygons;
   stats_.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   return true;
