@@ -1,6 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs one scenario script through the driver with a fresh data folder. Options after "# args:" on
-# the script's first line are passed to the driver; @FIXTURES@ names tests/fixtures.
+# the script's first line are passed to the driver; @FIXTURES@ names tests/fixtures. EMULATOR, when
+# set, runs a cross-built game.
 cmake_minimum_required(VERSION 3.25)  # new policies: "@FIXTURES@" stays literal text
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -11,7 +12,7 @@ if(first_line MATCHES "^# args:(.*)$")
   string(REPLACE [=[@FIXTURES@]=] "${FIXTURES}" args_text "${args_text}")
   separate_arguments(extra_args UNIX_COMMAND "${args_text}")
 endif()
-execute_process(COMMAND ${TOYHUNT} --headless --data-dir ${WORK} ${extra_args} --script ${SCRIPT}
+execute_process(COMMAND ${EMULATOR} ${TOYHUNT} --headless --data-dir ${WORK} ${extra_args} --script ${SCRIPT}
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "scenario failed with exit code ${rc}")

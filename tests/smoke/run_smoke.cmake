@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Runs smoke.txt in the game's window under Xvfb with Mesa's software GL, then checks that every
 # picture has content and that Chinese labels were drawn where the layout puts them.
-# In: TOYHUNT, CHECK, SCRIPT, OUT (picture folder, kept as CI artifacts), WORK (scratch).
+# In: TOYHUNT, CHECK, SCRIPT, OUT (picture folder, kept as CI artifacts), WORK (scratch), EMULATOR
+# (empty unless cross-built).
 file(REMOVE_RECURSE ${OUT} ${WORK})
 file(MAKE_DIRECTORY ${OUT} ${WORK})
 file(READ ${SCRIPT} text)
@@ -9,7 +10,7 @@ string(REPLACE "@OUT@" "${OUT}" text "${text}")
 file(WRITE ${WORK}/smoke.txt "${text}")
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
 set(ENV{ALSOFT_DRIVERS} null)
-execute_process(COMMAND xvfb-run -a -s "-screen 0 1280x720x24" ${TOYHUNT} --data-dir ${WORK}/data
+execute_process(COMMAND xvfb-run -a -s "-screen 0 1280x720x24" ${EMULATOR} ${TOYHUNT} --data-dir ${WORK}/data
                         --seed 1 --script ${WORK}/smoke.txt
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -28,7 +29,7 @@ set(checks
 foreach(check ${checks})
   separate_arguments(args UNIX_COMMAND "${check}")
   list(POP_FRONT args picture)
-  execute_process(COMMAND ${CHECK} ${OUT}/${picture} ${args} RESULT_VARIABLE rc)
+  execute_process(COMMAND ${EMULATOR} ${CHECK} ${OUT}/${picture} ${args} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${picture}: check failed")
   endif()

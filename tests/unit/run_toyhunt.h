@@ -15,7 +15,8 @@ struct RunResult {
 };
 
 inline RunResult RunToyhunt(const std::string& args) {
-  std::string cmd = std::string(TOYHUNT_BINARY) + " " + args + " 2>&1";
+  // TOYHUNT_EMULATOR is empty unless the game is cross-built.
+  std::string cmd = std::string(TOYHUNT_EMULATOR " " TOYHUNT_BINARY " ") + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
