@@ -43,6 +43,13 @@ bool SafeRelative(const std::string& path) {
 
 }  // namespace
 
+bool ReadTextFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
 void SetAssetRoot(std::string root) {
   Root() = std::move(root);
 }

@@ -37,6 +37,9 @@ using SoundClip = std::shared_ptr<const SoundClipAsset>;
 Sprite LoadSprite(const std::string& path, std::string& error);
 SoundClip LoadSoundClip(const std::string& path, std::string& error);
 
+// The whole file as text; false when it cannot be read.
+bool ReadTextFile(const std::string& path, std::string& out);
+
 void SetAssetRoot(std::string root);
 const std::string& AssetRoot();
 std::string AssetPath(const std::string& relative);

@@ -275,4 +275,15 @@ Value WriteRecord(const TypeInfo& info, const void* owner) {
   return Value(std::move(obj));
 }
 
+bool FieldTraits<TemplateRef>::Read(const Value& v, TemplateRef& out, LoadContext& ctx,
+                                    std::string& e) {
+  if (v.IsNull()) return out = TemplateRef(), true;
+  if (!v.IsString()) return e = ExpectedError("a template name", v), false;
+  return ctx.ResolveTemplate(v.AsString(), out, e);
+}
+
+Value FieldTraits<TemplateRef>::Write(const TemplateRef& r) {
+  return r.data ? Value(r.data->name) : Value();
+}
+
 }  // namespace plat

@@ -32,7 +32,14 @@
 namespace plat {
 
 class Component;
-struct TemplateData;
+struct SceneFile;
+
+// A template's object tree, as in a scene file; the data facility reads and caches them.
+struct TemplateData {
+  std::string name;
+  Value definition;                       // one object tree, as in a scene file
+  std::shared_ptr<const SceneFile> file;  // for templates it names in turn
+};
 
 // A template object from scene data: copied, never live itself.
 struct TemplateRef {

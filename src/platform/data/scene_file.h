@@ -10,14 +10,6 @@
 
 namespace plat {
 
-struct SceneFile;
-
-struct TemplateData {
-  std::string name;
-  Value definition;                       // one object tree, as in a scene file
-  std::shared_ptr<const SceneFile> file;  // for templates it names in turn
-};
-
 struct SceneFile {
   std::string path;
   Value document;

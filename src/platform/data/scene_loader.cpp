@@ -2,15 +2,12 @@
 // references between them, then the creation steps (Engine::Awaken). A bad file leaves the engine
 // as it was and writes one error line naming the file, the object path, the component and the
 // field.
-#include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <unordered_map>
 
 #include "platform/core/engine.h"
+#include "platform/core/scene_reader.h"
 #include "platform/data/scene_file.h"
-#include "platform/log/log.h"
 
 namespace plat {
 namespace {
@@ -28,15 +25,6 @@ struct FileCacheMap : std::unordered_map<std::string, std::shared_ptr<const Scen
 FileCacheMap& FileCache() {
   static FileCacheMap cache;
   return cache;
-}
-
-bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
 }
 
 class SceneBuilder final : public LoadContext {
@@ -282,7 +270,7 @@ class SceneBuilder final : public LoadContext {
 std::shared_ptr<SceneFile> ParseSceneFile(const std::string& path, bool singleObject,
                                           std::string& error) {
   std::string text;
-  if (!ReadText(path, text)) {
+  if (!ReadTextFile(path, text)) {
     error = path + ": cannot read the file";
     return nullptr;
   }
@@ -359,134 +347,49 @@ void ClearSceneFileCache() {
   FileCache().clear();
 }
 
-bool FieldTraits<TemplateRef>::Read(const Value& v, TemplateRef& out, LoadContext& ctx,
-                                    std::string& e) {
-  if (v.IsNull()) return out = TemplateRef(), true;
-  if (!v.IsString()) return e = ExpectedError("a template name", v), false;
-  return ctx.ResolveTemplate(v.AsString(), out, e);
-}
+namespace {
 
-Value FieldTraits<TemplateRef>::Write(const TemplateRef& r) {
-  return r.data ? Value(r.data->name) : Value();
-}
-
-bool Engine::PerformLoad(const SceneEntry& entry) {
-  std::string error;
-  std::shared_ptr<const SceneFile> file = ReadSceneFile(entry.file, error);
-  if (!file) {
-    loadError_ = error;
-    log::EngineError(error);
-    return false;
-  }
-  int handle = NewSceneHandle();
-  SceneBuilder builder(*this, entry.file, file);
-  loading_ = true;
-  bool ok = true;
-  for (const Value& def : file->document.Find("objects")->AsArray())
-    if (!builder.Build(def, nullptr, handle)) {
-      ok = false;
-      break;
-    }
-  ok = ok && builder.ResolveAll();
-  loading_ = false;
-  if (!ok) {
-    builder.DiscardAll();
-    loadError_ = builder.error();
-    log::EngineError(builder.error());
-    return false;
-  }
-  // The old scene goes (its components see their hooks), then the new one wakes up.
-  std::vector<ObjectId> old;
-  for (ObjectId id : roots_)
-    if (SceneObject* o = Resolve(id))
-      if (o->sceneHandle_ == active_.handle && active_.handle != 0) old.push_back(id);
-  for (ObjectId id : old)
-    if (SceneObject* o = Resolve(id)) DestroyTreeNow(*o);
-  FlushDestroyed();
-  active_ = ActiveScene{handle, entry.buildIndex, entry.name};
-  ++sceneLoads_;
-  orderDirty_ = true;
-  for (SceneObject* p : builder.persistent()) MarkPersistent(*p);
-  Awaken(builder.roots());
-  return true;
-}
-
-SceneObject* Engine::CopyTemplate(const TemplateRef& tpl, Vec3 position, Quat rotation,
-                                  SceneObject* parent) {
-  if (!tpl.data) {
-    log::EngineError("instantiate: empty template");
-    return nullptr;
-  }
-  SceneBuilder builder(*this, "template " + tpl.data->name, tpl.data->file);
-  bool wasLoading = loading_;
-  loading_ = true;
-  SceneObject* root =
-      builder.Build(tpl.data->definition, parent, parent ? parent->sceneHandle_ : active_.handle);
-  bool ok = root && builder.ResolveAll();
-  loading_ = wasLoading;
-  if (!ok) {
-    builder.DiscardAll();
-    log::EngineError(builder.error());
-    return nullptr;
-  }
-  root->SetPosition(position);
-  root->SetRotation(rotation);
-  for (SceneObject* p : builder.persistent()) MarkPersistent(*p);
-  Awaken(builder.roots());
-  return root;
-}
-
-// ---- Build list ---------------------------------------------------------------------------------
-
-bool BuildList::Load(const std::string& path, BuildList& out, std::string& error) {
-  std::string text;
-  if (!ReadText(path, text)) return error = path + ": cannot read the build list", false;
-  Value doc;
-  std::string parseError;
-  if (!Value::FromJson(text, doc, parseError))
-    return error = path + ": malformed JSON: " + parseError, false;
-  const Value* scenes = doc.Find("scenes");
-  if (!scenes || !scenes->IsArray() || scenes->AsArray().empty())
-    return error = path + ": a build list needs a non-empty \"scenes\" array", false;
-  std::filesystem::path base = std::filesystem::path(path).parent_path();
-  out = BuildList();
-  out.file = path;
-  auto readEntries = [&](const Value& list, const char* key, std::vector<SceneEntry>& into,
-                         bool indexed) {
-    for (size_t i = 0; i < list.AsArray().size(); ++i) {
-      const Value& e = list.AsArray()[i];
-      const Value* name = e.Find("name");
-      const Value* file = e.Find("file");
-      if (!name || !name->IsString() || !file || !file->IsString()) {
-        error =
-            path + ": " + key + "[" + std::to_string(i) + "]: needs \"name\" and \"file\" strings";
-        return false;
+class FileSceneReader final : public SceneReader {
+ public:
+  bool ReadScene(Engine& engine, const std::string& file, int sceneHandle, ReadObjects& out,
+                 std::string& error) override {
+    std::shared_ptr<const SceneFile> scene = ReadSceneFile(file, error);
+    if (!scene) return false;
+    SceneBuilder builder(engine, file, scene);
+    bool ok = true;
+    for (const Value& def : scene->document.Find("objects")->AsArray())
+      if (!builder.Build(def, nullptr, sceneHandle)) {
+        ok = false;
+        break;
       }
-      into.push_back(SceneEntry{name->AsString(), (base / file->AsString()).string(),
-                                indexed ? static_cast<int>(i) : -1});
-    }
-    return true;
-  };
-  if (!readEntries(*scenes, "scenes", out.indexed, true)) return false;
-  if (const Value* named = doc.Find("named")) {
-    if (!named->IsArray()) return error = path + ": named: expected array", false;
-    if (!readEntries(*named, "named", out.named, false)) return false;
+    return Finish(builder, ok, out, error);
   }
-  return true;
-}
 
-const SceneEntry* BuildList::ByIndex(int index) const {
-  return index >= 0 && index < static_cast<int>(indexed.size())
-             ? &indexed[static_cast<size_t>(index)]
-             : nullptr;
-}
+  SceneObject* ReadTemplate(Engine& engine, const TemplateData& tpl, SceneObject* parent,
+                            int sceneHandle, ReadObjects& out, std::string& error) override {
+    SceneBuilder builder(engine, "template " + tpl.name, tpl.file);
+    SceneObject* root = builder.Build(tpl.definition, parent, sceneHandle);
+    return Finish(builder, root != nullptr, out, error) ? root : nullptr;
+  }
 
-const SceneEntry* BuildList::ByName(std::string_view name) const {
-  for (const auto& e : indexed)
-    if (e.name == name) return &e;
-  for (const auto& e : named)
-    if (e.name == name) return &e;
-  return nullptr;
-}
+ private:
+  static bool Finish(SceneBuilder& builder, bool built, ReadObjects& out, std::string& error) {
+    if (!built || !builder.ResolveAll()) {
+      builder.DiscardAll();
+      error = builder.error();
+      return false;
+    }
+    out.roots = builder.roots();
+    out.persistent = builder.persistent();
+    return true;
+  }
+};
+
+FileSceneReader gReader;
+struct Installer {
+  Installer() { InstallSceneReader(&gReader); }
+} gInstaller;
+
+}  // namespace
 
 }  // namespace plat
