@@ -12,7 +12,7 @@
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
-#include "platform/ui/layout_audit.h"
+#include "platform/diag/layout_audit.h"
 #include "platform/ui/widgets.h"
 
 namespace app::driver {
@@ -146,7 +146,7 @@ void Screen(Session& s, const Tokens& t) {
 
 void Audit(Session& s, const Tokens& t) {
   if (t[1] != "layout") s.Bad("audit layout");
-  std::vector<std::string> found = plat::ui::AuditLayout();
+  std::vector<std::string> found = plat::diag::AuditLayout();
   std::printf("layout audit at %dx%d: %s\n", plat::screen::Width(), plat::screen::Height(),
               found.empty() ? "clean" : (std::to_string(found.size()) + " finding(s)").c_str());
   for (const std::string& f : found) std::printf("  %s\n", f.c_str());

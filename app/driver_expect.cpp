@@ -8,7 +8,7 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
-#include "platform/ui/layout_audit.h"
+#include "platform/diag/layout_audit.h"
 #include "platform/ui/widgets.h"
 
 namespace app::driver {
@@ -93,7 +93,7 @@ void Scene(Session& s, const Tokens& t) {
 
 void LayoutClean(Session& s, const Tokens& t) {
   if (t[2] != "clean") s.Bad("expect layout clean");
-  std::vector<std::string> found = plat::ui::AuditLayout();
+  std::vector<std::string> found = plat::diag::AuditLayout();
   if (found.empty()) return;
   std::string list;
   for (const std::string& f : found) list += "\n    " + f;

@@ -1,6 +1,6 @@
 // The layout audit on small scenes: a clean screen at several shapes and a modal panel opened
 // over it, and one finding of each kind on a faulty screen.
-#include "platform/ui/layout_audit.h"
+#include "platform/diag/layout_audit.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -42,18 +42,18 @@ TEST_F(Audit, AnchoredScreenIsCleanAtEveryShapeAndUnderItsModalPanel) {
   const int sizes[][2] = {{800, 600}, {1280, 720}, {2560, 1080}, {2340, 1080}};
   for (const auto& s : sizes) {
     plat::screen::SetSize(s[0], s[1]);
-    EXPECT_THAT(plat::ui::AuditLayout(), IsEmpty()) << s[0] << "x" << s[1];
+    EXPECT_THAT(plat::diag::AuditLayout(), IsEmpty()) << s[0] << "x" << s[1];
   }
   plat::settings::Set("ui.safeArea", "80,0,80,30");
-  EXPECT_THAT(plat::ui::AuditLayout(), IsEmpty()) << "with a safe area";
+  EXPECT_THAT(plat::diag::AuditLayout(), IsEmpty()) << "with a safe area";
   engine_.FindByPath("/Canvas/Dialog")->SetActiveFlag(true);
-  EXPECT_THAT(plat::ui::AuditLayout(), IsEmpty()) << "the dialog covers the screen by design";
+  EXPECT_THAT(plat::diag::AuditLayout(), IsEmpty()) << "the dialog covers the screen by design";
 }
 
 TEST_F(Audit, ReportsEachKindOfFault) {
   Load("faults");
   plat::screen::SetSize(1280, 720);
-  std::vector<std::string> found = plat::ui::AuditLayout();
+  std::vector<std::string> found = plat::diag::AuditLayout();
   ASSERT_EQ(found.size(), 3u) << ::testing::PrintToString(found);
   EXPECT_THAT(found[0], HasSubstr("outside the screen: /Canvas/Edge (Button)"));
   EXPECT_THAT(found[1], HasSubstr("covered: /Canvas/Start (Button)"));
@@ -64,7 +64,7 @@ TEST_F(Audit, ReportsEachKindOfFault) {
   EXPECT_EQ(engine_.FindByPath("/Canvas/Squeezed")->Get<plat::Text>()->text, "这段文字放不下");
   // A button laid out against the whole screen sits in the notch once there is one.
   plat::settings::Set("ui.safeArea", "0,0,60,0");
-  found = plat::ui::AuditLayout();
+  found = plat::diag::AuditLayout();
   ASSERT_EQ(found.size(), 4u) << ::testing::PrintToString(found);
   EXPECT_THAT(found[3], HasSubstr("outside the safe area: /Canvas/Bleed/Side (Button)"));
 }

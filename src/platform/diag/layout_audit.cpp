@@ -1,4 +1,4 @@
-#include "platform/ui/layout_audit.h"
+#include "platform/diag/layout_audit.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -7,8 +7,15 @@
 #include "platform/input/touch_controls.h"
 #include "platform/ui/widgets.h"
 
-namespace plat::ui {
+namespace plat::diag {
 namespace {
+
+using ui::DrawOrder;
+using ui::FitText;
+using ui::Place;
+using ui::Placed;
+using ui::SafeArea;
+using ui::ScreenRect;
 
 // Overlaps and overhangs under half a pixel are rounding, not layout.
 constexpr float kSlack = 0.5f;
@@ -139,4 +146,4 @@ std::vector<std::string> AuditLayout() {
   return out;
 }
 
-}  // namespace plat::ui
+}  // namespace plat::diag

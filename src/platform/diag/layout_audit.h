@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace plat::ui {
+namespace plat::diag {
 
 // One line per finding; empty when the layout is clean:
 // - an active interactive element (button, slider, on-screen control) or text partly outside the
@@ -16,4 +16,4 @@ namespace plat::ui {
 // - a text that does not fit its rect even at its smallest size.
 std::vector<std::string> AuditLayout();
 
-}  // namespace plat::ui
+}  // namespace plat::diag
