@@ -9,7 +9,7 @@ Build order (the code relies on indices 0, 1, 2 and on levels from 3 to the end)
 Named only (build index -1): "Policy", "Home", "Loading 1".
 
 Level scenes come from level_scene(); add players, toys and creatures there so every level keeps
-the same HUD and end panels.
+the same HUD and end panels. The 2D screens, the HUD and the UI templates come from ui_screens.py.
 """
 import json
 import os
@@ -19,114 +19,29 @@ LEVEL_COUNT = 3
 CONTENTS_PER_LEVEL = 3
 
 
-# ---- building blocks ---------------------------------------------------------------------------
+# ---- 2D screens (tools/ui_screens.py) --------------------------------------------------------------
 
-def obj(name, components=None, children=None, active=True, **extra):
-    o = {"name": name}
-    if not active:
-        o["active"] = False
-    o.update(extra)
-    o["components"] = components or []
-    if children:
-        o["children"] = children
-    return o
-
-
-def rect(size, pos=(0, 0)):
-    return {"type": "UiRect", "extent": list(size), "placement": list(pos)}
-
-
-def text(name, value, pos=(0, 0), size=(400, 40), active=True):
-    return obj(name, [rect(size, pos), {"type": "Text", "text": value}], active=active)
-
-
-def image(name, picture, pos=(0, 0), size=(200, 200), active=True, children=None):
-    return obj(name, [rect(size, pos), {"type": "Image", "sprite": picture}], children, active=active)
-
-
-def bind(target, component, method, *args):
-    b = {"target": target, "component": component, "method": method}
-    if args:
-        b["args"] = list(args)
-    return b
-
-
-def button(name, label, bindings, pos=(0, 0)):
-    return obj(name, [rect((240, 60), pos), {"type": "Image", "sprite": "pictures/button.png"},
-                      {"type": "Button", "onClick": bindings}],
-               [text("Label", label, size=(240, 60))])
-
-
-def canvas(children):
-    # UiCanvas: the layout is in 1280 x 720 reference pixels, scaled to the screen's height.
-    return obj("Canvas", [rect((1280, 720)), {"type": "UiCanvas", "referenceSize": [1280, 720]}, {"type": "MainCanvas"}],
-               children)
-
-
-def scene(objects):
-    return {"objects": objects}
-
-
-# ---- start-up and menu scenes ------------------------------------------------------------------
-
-def backdrop(picture):
-    """A 2D screen's world layer: an orthographic view ten units tall and a picture filling it."""
-    view = obj("BackdropView", [{"type": "Camera", "orthographic": True, "nearPlane": 0.1, "farPlane": 50,
-                                 "clearColor": "#05050A"},
-                                {"type": "CameraViewportHandler", "UnitsSize": 10, "constraint": 1}],
-               tag="MainView", position=[0, 0, -10])
-    picture_obj = obj("Backdrop", [{"type": "SpriteVisual", "sprite": picture, "sortingOrder": -10},
-                                   {"type": "ScaleToFitScreen"}])
-    return [view, picture_obj]
-
-
-def heading(name, value, pos, size=64, colour="#F2D9A0", extent=(900, 90)):
-    return obj(name, [rect(extent, pos), {"type": "Text", "text": value, "fontSize": size, "color": colour}])
+from ui_layout import obj  # noqa: E402
+from ui_screens import (HUD, OBJECTIVE, backdrop, canvas, home_ui, hud, loading_ui, menu_services, menu_ui,  # noqa: E402
+                        mode_overlay, policy_ui, scene, start_ui, touch_controls, video_badge)
 
 
 def start_scene():
-    splash = obj("Splash", [rect((1280, 720)), {"type": "Image", "sprite": "pictures/splash.png"},
-                            {"type": "Splansh2024"}], [
-        # child 0; the title belongs to it so the privacy panel draws over both.
-        image("Logo", "pictures/logo.png", pos=(0, 60), size=(260, 260),
-              children=[heading("Title", "玩具猎人", (0, -210))]),
-        image("PrivacyPanel", "pictures/privacy_panel.png", size=(600, 400), active=False,  # child 1
-              children=[heading("Notice", "隐私政策", (0, 130), size=36, extent=(560, 60))]),
-    ])
-    consent = obj("Consent", [{"type": "VivoStart", "m_index": 0}])
     # The first scene that runs holds the sound manager, which then stays for the whole run.
     return scene([{"template": "templates/sound_manager.json"}] + backdrop("pictures/menu_background.png") +
-                 [canvas([splash, consent])])
+                 [start_ui()])
 
 
 def policy_scene():
-    consent = obj("Consent", [rect((800, 500)), {"type": "Image", "sprite": "pictures/privacy_panel.png"},
-                              {"type": "VivoStart", "m_index": 1}], [
-        heading("Notice", "用户协议与隐私政策", (0, 150), size=36, extent=(760, 60)),
-        button("AgreeButton", "同意", [bind("/Canvas/Consent", "VivoStart", "Agree")], pos=(0, -160)),
-    ])
-    return scene(backdrop("pictures/menu_background.png") + [canvas([consent])])
+    return scene(backdrop("pictures/menu_background.png") + [policy_ui()])
 
 
 def home_like_scene(title):
-    home = obj("Home", [rect((1280, 720)), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
-        heading("Title", title, (0, 200)),
-        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")], pos=(0, -200)),
-    ])
-    return scene(backdrop("pictures/menu_background.png") + [canvas([home])])
+    return scene(backdrop("pictures/menu_background.png") + [home_ui(title)])
 
 
 def menu_scene():
-    home = obj("Home", [rect((1280, 720)), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
-        heading("Title", "玩具猎人", (0, 275), size=60),
-        button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")], pos=(0, -215)),
-        obj("RewardsLink", [rect((170, 56), (-545, 315)), {"type": "Image", "sprite": "pictures/button.png"},
-                            {"type": "Button", "onClick": [bind("/Canvas/Home/RewardsLink", "SceneLink", "Open")]},
-                            {"type": "SceneLink", "scene": "rewards"}], [text("Label", "福利中心", size=(170, 56))]),
-    ])
-    # The publisher's buttons, switches, modes and download prompt.
-    services = {"template": "templates/menu_services.json", "name": "MenuServices"}
-    return scene(backdrop("pictures/menu_background.png") + [menu_music(), canvas([home, services])])
+    return scene(backdrop("pictures/menu_background.png") + [menu_music(), menu_ui()])
 
 
 def menu_music():
@@ -136,89 +51,12 @@ def menu_music():
 
 
 def loading_scene():
-    loading = obj("Loading", [rect((1280, 720)), {"type": "VivoStart", "m_index": 1}], [
-        heading("Title", "Loading", (0, 120)),
-        button("ContinueButton", "继续", [bind("/Canvas/Loading", "VivoStart", "Agree")], pos=(0, -150)),
-    ])
-    return scene(backdrop("pictures/menu_background.png") + [canvas([loading])])
+    return scene(backdrop("pictures/menu_background.png") + [loading_ui()])
 
 
 # ---- level scenes ------------------------------------------------------------------------------
 
 from toys import TOYS, TRIGGER_CENTRE, TRIGGER_SIZE  # noqa: E402  (shared with make_pictures.py)
-
-HUD = "/Canvas/HUD"
-
-
-def end_panel(name, pictures, buttons):
-    path = HUD + "/" + name
-    return obj(name, [rect((800, 500)), {"type": "Image", "sprite": "pictures/panel.png"},
-                      {"type": "UIEND", "sps": pictures, "img": path + "/Picture"}], [
-        image("Picture", pictures[0], pos=(0, 80)),                                 # child 0
-        image("Badge1", "pictures/badge_1.png", pos=(300, 200), size=(60, 60), active=False),  # child 1
-        image("Badge2", "pictures/badge_2.png", pos=(300, 200), size=(60, 60), active=False),  # child 2
-    ] + [button(n, label, b, pos=(-260 + 260 * i, -180)) for i, (n, label, b) in enumerate(buttons)],
-        active=False)
-
-
-def home_binding():
-    # The panels that offer home stop the game, and the delayed load runs in scaled time: restore
-    # the time scale first, or the load waits for a resume that never comes.
-    return [bind(HUD, "UiManager", "TimtScale", True), bind("/Canvas/返回", "ShowAD", "首页")]
-
-
-def hud(mode=None):
-    if mode:
-        # Mode scenes are reached by name only (no build index): play again by name, or go home.
-        again = [bind("/Canvas/Again", "SceneLink", "Open")]
-        home = home_binding()
-        win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"],
-                        [("AgainButton", "再来一次", again), ("HomeButton", "返回", home)])
-        lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"],
-                         [("AgainButton", "再来一次", again), ("HomeButton", "返回", home)])
-    else:
-        win = end_panel("WinPanel", ["pictures/win_1.png", "pictures/win_2.png"], [
-            ("RestartButton", "重玩", [bind(HUD + "/WinPanel", "UIEND", "RestartLevel")]),
-            ("NextButton", "下一关", [bind(HUD + "/WinPanel", "UIEND", "NextLevel")]),
-            ("NextContentButton", "继续", [bind(HUD, "UiManager", "nextlvl")]),
-            ("MoreGamesButton", "更多游戏", [bind(HUD, "UiManager", "nxtlvlgame")]),
-        ])
-        lose = end_panel("LosePanel", ["pictures/lose_1.png", "pictures/lose_2.png"], [
-            ("RetryButton", "重试", [bind(HUD, "UiManager", "btn_retry")]),
-            ("RestartButton", "重玩", [bind(HUD + "/LosePanel", "UIEND", "RestartLevel")]),
-            ("NextButton", "下一关", [bind(HUD + "/LosePanel", "UIEND", "NextLevel")]),
-        ])
-    tip = obj("PanelTip", [rect((600, 400)), {"type": "Image", "sprite": "pictures/panel.png"}], [
-        text("Tip", "找到所有玩具", pos=(0, 80)),
-        button("ResumeButton", "继续", [bind(HUD, "UiManager", "TimtScale", True),
-                                      bind(HUD + "/PanelTip", "Object", "SetActiveFlag", False)], pos=(0, -120)),
-    ], active=False)
-    return obj("HUD", [rect((1280, 720)),
-                       {"type": "UiManager", "winpanel": HUD + "/WinPanel", "bullet": "templates/bullet.json",
-                        "t1": "/ShotOrigin", "t2": "/Shots"}], [
-        {"template": "templates/touch_controls.json"},
-        tip,
-        button("TipButton", "提示", [bind(HUD, "UiManager", "ShowTip")], pos=(500, 300)),
-        button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")], pos=(500, -300)),
-        minimap(),
-        objective_hud(),
-        win,
-        lose,
-    ])
-
-
-OBJECTIVE = HUD + "/Objective"
-
-
-def objective_hud():
-    """The toy hunt's objective: the current toy's picture, its number and name, and the count."""
-    return obj("Objective", [rect((440, 90), (0, 305)), {"type": "Image", "color": "#00000099", "catchesPointer": False}], [
-        obj("Picture", [rect((72, 72), (-170, 0)), {"type": "Image", "sprite": "pictures/" + TOYS[0][1], "catchesPointer": False}]),
-        obj("ObjectiveText", [rect((330, 40), (45, 16)), {"type": "Text", "text": "", "fontSize": 28, "alignment": 3}]),
-        obj("CountText", [rect((330, 30), (45, -22)), {"type": "Text", "text": "", "fontSize": 22, "alignment": 3,
-                                                          "color": "#E0C060"}]),
-    ])
-
 
 GROUND_LAYER = 3
 
@@ -315,19 +153,9 @@ def toy_hunt(number):
                                "objerctiftxt": OBJECTIVE + "/ObjectiveText"}], slots)
 
 
-def minimap():
-    path = HUD + "/MiniMap"
-    return obj("MiniMap", [rect((200, 200), (-520, 240)), {"type": "Image", "color": "#00000080"},
-                           {"type": "MiniMapController", "miniMapRect": path, "playerIcon": path + "/PlayerIcon",
-                            "worldPlayer": "/Player", "mapSize": [60, 60]}], [
-        obj("PlayerIcon", [rect((14, 14)), {"type": "Image", "color": "#E0C060"}]),
-    ])
-
-
 # ---- creatures -----------------------------------------------------------------------------------
 
-# Hidden at a catch. The HUD's shoot button stands in for the on-screen controls until the touch
-# controls (templates/touch_controls.json) are in the levels; then point this at their root.
+# Hidden at a catch: the on-screen controls (templates/touch_controls.json), the HUD's first child.
 CREATURE_CONTROLS = HUD + "/ctrui"
 CREATURE_LOSE_PANEL = HUD + "/LosePanel"
 # Per level: (class, name, (x, z)); each starts more than 45 units from the player's start (nobody
@@ -428,14 +256,8 @@ def mode_scene(name, number, title, ambient, fog_colour, fog_density):
         if o.get("name") == "Lighting":
             o["components"][0].update({"ambient": ambient, "fogColor": fog_colour, "fogDensity": fog_density})
         if o.get("name") == "Canvas":
-            o["children"] += [
-                text("标题", title, pos=(0, 200), size=(600, 50)),
-                obj("返回", [rect((200, 60), (-520, 60)), {"type": "Image", "sprite": "pictures/button.png"},
-                            {"type": "ShowAD"},
-                            {"type": "Button", "onClick": home_binding()}],
-                    [text("Label", "返回", size=(200, 60))]),
-                obj("Again", [{"type": "SceneLink", "scene": name}]),
-            ]
+            # Before the HUD, so its panels draw over them.
+            o["children"] = mode_overlay(name, title) + o["children"]
     return level
 
 
@@ -483,6 +305,9 @@ def main():
     extra = [("rewards", "rewards.json")]
     for _, file, data in indexed + named:
         write("scenes/" + file, data)
+    write("templates/touch_controls.json", touch_controls())
+    write("templates/menu_services.json", menu_services())
+    write("templates/video_badge.json", video_badge())
     write("templates/crate.json", obj("Crate", [{"type": "MeshVisual", "mesh": "cube", "color": "#4A3A2A"},
                                                 {"type": "BoxVolume", "size": [1, 1, 1]}],
                                       scale=[0.9, 0.9, 0.9], layer=GROUND_LAYER))

@@ -116,8 +116,8 @@ TEST_F(TouchControls, HidingTheControlsWhileHeldStopsThePlayer) {
 }
 
 TEST_F(TouchControls, LookPadTurnsByDragDistanceAtAnyFrameRate) {
-  // A pad point clear of the buttons.
-  plat::Vec2 at = CentreOf("/Canvas/ctrui/LookPad") + plat::Vec2{0, 200};
+  // The pad lies between the top and bottom rows of controls, clear of every button.
+  plat::Vec2 at = CentreOf("/Canvas/ctrui/LookPad");
   plat::ui::PointerDown(5, at);
   Frame();
   EXPECT_NEAR(plat::input::Current().look.Length(), 0, 1e-6);
