@@ -1,9 +1,6 @@
 #include "platform/window/gl_renderer.h"
 
-#include <SDL.h>
-#include <SDL_ttf.h>
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
 
@@ -20,6 +17,7 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/scene_render.h"
+#include "platform/ui/text_fit.h"
 #include "platform/ui/widgets.h"
 #include "platform/window/meshes.h"
 
@@ -239,24 +237,6 @@ GLuint Link(const char* vs, const char* fs, std::string& error) {
   return ok ? p : 0;
 }
 
-std::string FindCjkFont() {
-  std::string path;
-  if (!FcInit()) return path;
-  FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=zh-cn"));
-  FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-  FcDefaultSubstitute(pat);
-  FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pat, &result);
-  if (match) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-      path = reinterpret_cast<char*>(file);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pat);
-  return path;
-}
-
 }  // namespace
 
 struct GlRenderer::Impl {
@@ -269,14 +249,10 @@ struct GlRenderer::Impl {
     int w, h;
   };
   std::unordered_map<std::string, TextTexture> texts;
-  std::map<int, TTF_Font*> fonts;
-  std::string fontPath;
 
   ~Impl() {
     for (auto& [k, t] : texts) glDeleteTextures(1, &t.tex);
     for (auto& [k, t] : textures) glDeleteTextures(1, &t);
-    for (auto& [k, f] : fonts) TTF_CloseFont(f);
-    TTF_Quit();
   }
 
   GLuint Texture(const SpriteAsset& s) {
@@ -306,13 +282,6 @@ struct GlRenderer::Impl {
     return tex;
   }
 
-  TTF_Font* Font(int size) {
-    auto it = fonts.find(size);
-    if (it != fonts.end()) return it->second;
-    TTF_Font* f = fontPath.empty() ? nullptr : TTF_OpenFont(fontPath.c_str(), size);
-    return fonts[size] = f;
-  }
-
   const TextTexture* Text(const std::string& text, int size) {
     std::string key = std::to_string(size) + "|" + text;
     auto it = texts.find(key);
@@ -321,35 +290,27 @@ struct GlRenderer::Impl {
       for (auto& [k, t] : texts) glDeleteTextures(1, &t.tex);
       texts.clear();
     }
-    TTF_Font* font = Font(size);
-    if (!font || text.empty()) return nullptr;
-    SDL_Surface* s =
-        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, 0);
-    if (!s) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return nullptr;
-    std::vector<unsigned char> flipped(static_cast<size_t>(rgba->w) * rgba->h * 4);
-    for (int y = 0; y < rgba->h; ++y)
-      std::memcpy(&flipped[static_cast<size_t>(y) * rgba->w * 4],
-                  static_cast<unsigned char*>(rgba->pixels) +
-                      static_cast<size_t>(rgba->h - 1 - y) * rgba->pitch,
-                  static_cast<size_t>(rgba->w) * 4);
+    std::vector<unsigned char> rgba;
+    int w = 0, h = 0;
+    if (!text::Render(text, size, rgba, w, h)) return nullptr;
+    // Rows bottom-up for GL.
+    std::vector<unsigned char> flipped(rgba.size());
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&flipped[static_cast<size_t>(y) * w * 4],
+                  &rgba[static_cast<size_t>(h - 1 - y) * w * 4], static_cast<size_t>(w) * 4);
     GLuint tex;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 flipped.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    TextTexture t{tex, rgba->w, rgba->h};
-    SDL_FreeSurface(rgba);
-    return &(texts[key] = t);
+    return &(texts[key] = TextTexture{tex, w, h});
   }
 
-  void DrawUiQuad(float x, float y, float w, float h, Color c, GLuint tex) {
-    float v[] = {x, y, 0, 0, x + w, y,     1, 0, x + w, y + h, 1, 1,
-                 x, y, 0, 0, x + w, y + h, 1, 1, x,     y + h, 0, 1};
+  // Corners bottom-left, bottom-right, top-right, top-left, in screen pixels.
+  void DrawUiQuad(const std::array<Vec2, 4>& q, Color c, GLuint tex) {
+    float v[] = {q[0].x, q[0].y, 0, 0, q[1].x, q[1].y, 1, 0, q[2].x, q[2].y, 1, 1,
+                 q[0].x, q[0].y, 0, 0, q[2].x, q[2].y, 1, 1, q[3].x, q[3].y, 0, 1};
     glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
     glBufferData(GL_ARRAY_BUFFER, sizeof v, v, GL_DYNAMIC_DRAW);
     glUniform4f(glGetUniformLocation(ui, "uColor"), c.r, c.g, c.b, c.a);
@@ -458,11 +419,19 @@ struct GlRenderer::Impl {
   }
 
   void DrawScene() {
-    glViewport(0, 0, screen::Width(), screen::Height());
+    // Letterbox bars are black; the game's area is cleared to the camera's colour.
+    glViewport(0, 0, screen::WindowWidth(), screen::WindowHeight());
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    screen::Area area = screen::InWindow();
+    glViewport(area.x, area.y, area.w, area.h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x, area.y, area.w, area.h);
     Camera* cam = ActiveCamera();
     Color bg = cam ? cam->clearColor : Color{0, 0, 0, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     if (!cam) return;
     SetCamera(*cam);
     SetLighting();
@@ -471,6 +440,8 @@ struct GlRenderer::Impl {
   }
 
   void DrawUi() {
+    screen::Area area = screen::InWindow();
+    glViewport(area.x, area.y, area.w, area.h);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -480,29 +451,49 @@ struct GlRenderer::Impl {
     glBindVertexArray(uiVao);
     for (Component* c : ui::DrawOrder()) {
       if (!c->IsEnabledInTree()) continue;
-      ui::ScreenRect r;
-      if (auto* img = dynamic_cast<Image*>(c)) {
-        if (!ui::RectOnScreen(c->object(), r)) continue;
-        DrawUiQuad(r.x, r.y, r.w, r.h, img->color, img->sprite ? Texture(*img->sprite) : 0);
-      } else if (auto* text = dynamic_cast<plat::Text*>(c)) {
-        if (!ui::RectOnScreen(c->object(), r)) continue;
-        float scale = 1;
-        for (SceneObject* o = &c->object(); o; o = o->parent())
-          if (auto* canvas = o->Get<UiCanvas>()) {
-            scale = canvas->ScaleFactor();
-            break;
-          }
-        int px = std::max(6, static_cast<int>(std::lround(text->fontSize * scale)));
-        const TextTexture* t = Text(text->text, px);
-        if (!t) continue;
-        // Alignment 0..8: rows top, middle, bottom; columns left, centre, right.
-        int row = text->alignment / 3, col = text->alignment % 3;
-        float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - t->w) / 2 : r.x + r.w - t->w;
-        float y = row == 0 ? r.y + r.h - t->h : row == 1 ? r.y + (r.h - t->h) / 2 : r.y;
-        DrawUiQuad(std::floor(x), std::floor(y), static_cast<float>(t->w), static_cast<float>(t->h),
-                   text->color, t->tex);
-      }
+      ui::Placed p;
+      if (!ui::Place(c->object(), p)) continue;
+      if (auto* img = dynamic_cast<Image*>(c))
+        DrawUiQuad(p.Corners(), img->color, img->sprite ? Texture(*img->sprite) : 0);
+      else if (auto* text = dynamic_cast<plat::Text*>(c))
+        DrawText(*text, p);
     }
+  }
+
+  // Fitted to its rect (smaller, then cut), aligned in it, turned and scaled with it.
+  void DrawText(const plat::Text& text, const ui::Placed& p) {
+    text::Fitted f = ui::FitText(text, p);
+    const TextTexture* t = Text(f.shown, f.px);
+    Vec2 ppu = p.PixelsPerUnit();
+    if (!t || !(ppu.x > 0) || !(ppu.y > 0)) return;
+    float tw = static_cast<float>(t->w) / ppu.x, th = static_cast<float>(t->h) / ppu.y;
+    const ui::LocalRect& r = p.rect;
+    // Alignment 0..8: rows top, middle, bottom; columns left, centre, right.
+    int row = text.alignment / 3, col = text.alignment % 3;
+    ui::Placed quad = p;
+    quad.rect.x = col == 0 ? r.x : col == 1 ? r.x + (r.w - tw) / 2 : r.x + r.w - tw;
+    quad.rect.y = row == 0 ? r.y + r.h - th : row == 1 ? r.y + (r.h - th) / 2 : r.y;
+    quad.rect.w = tw;
+    quad.rect.h = th;
+    std::array<Vec2, 4> q = quad.Corners();
+    const ui::Affine& m = p.toScreen;
+    if (m.b != 0 || m.c != 0 || m.a <= 0 || m.d <= 0) {
+      DrawUiQuad(q, text.color, t->tex);
+      return;
+    }
+    // Upright text sits on whole pixels to stay sharp, clipped to its rect so it never spills.
+    Vec2 o{std::floor(q[0].x), std::floor(q[0].y)};
+    float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+    ui::ScreenRect clip = p.Bounds();
+    screen::Area area = screen::InWindow();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(area.x + static_cast<GLint>(std::floor(clip.x)),
+              area.y + static_cast<GLint>(std::floor(clip.y)),
+              std::max(0, static_cast<GLsizei>(std::ceil(clip.w + clip.x - std::floor(clip.x)))),
+              std::max(0, static_cast<GLsizei>(std::ceil(clip.h + clip.y - std::floor(clip.y)))));
+    DrawUiQuad({o, Vec2{o.x + w, o.y}, Vec2{o.x + w, o.y + h}, Vec2{o.x, o.y + h}}, text.color,
+               t->tex);
+    glDisable(GL_SCISSOR_TEST);
   }
 };
 
@@ -527,10 +518,7 @@ std::unique_ptr<GlRenderer> GlRenderer::Create(std::string& error) {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, reinterpret_cast<void*>(8));
   glBindVertexArray(0);
-  if (TTF_Init() != 0) log::EngineError(std::string("text disabled: ") + TTF_GetError());
-  impl->fontPath = FindCjkFont();
-  if (impl->fontPath.empty())
-    log::EngineError("no CJK font found with fontconfig; text is not drawn");
+  text::Available();  // says once now if text cannot be drawn
   return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
 }
 
@@ -540,7 +528,7 @@ void GlRenderer::DrawFrame() {
 }
 
 bool GlRenderer::Screenshot(const std::string& path, std::string& error) {
-  int w = screen::Width(), h = screen::Height();
+  int w = screen::WindowWidth(), h = screen::WindowHeight();
   DrawFrame();
   glFinish();
   std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
