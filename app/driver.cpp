@@ -45,6 +45,7 @@ bool Tokenize(const std::string& line, Tokens& out, std::string& error) {
 
 int Driver::Run(std::istream& script) {
   driver::Session session(app_, dt_, presentFrame, screenshot);
+  session.resizeWindow = resizeWindow;
   std::string line;
   int number = 0;
   while (std::getline(script, line)) {

@@ -14,9 +14,10 @@ namespace app {
 class Driver {
  public:
   explicit Driver(GameApp& app) : app_(app) {}
-  // Hooks the windowed run supplies: draw a frame, save a screenshot.
+  // Hooks the windowed run supplies: draw a frame, save a screenshot, resize the window.
   std::function<void()> presentFrame;
   std::function<bool(const std::string& file, std::string& error)> screenshot;
+  std::function<void(int width, int height)> resizeWindow;
 
   int Run(std::istream& script);
 

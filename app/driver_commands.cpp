@@ -138,7 +138,9 @@ void Screen(Session& s, const Tokens& t) {
   std::string m = t[0] + " WIDTH HEIGHT";
   long long w = s.Integer(t[1], m, 1), h = s.Integer(t[2], m, 1);
   if (w > 100000 || h > 100000) s.Bad(m + ": at most 100000 pixels a side");
-  if (t[0] == "window")
+  if (t[0] == "window" && s.resizeWindow)
+    s.resizeWindow(static_cast<int>(w), static_cast<int>(h));
+  else if (t[0] == "window")
     plat::screen::SetWindowSize(static_cast<int>(w), static_cast<int>(h));
   else
     plat::screen::SetSize(static_cast<int>(w), static_cast<int>(h));

@@ -61,6 +61,7 @@ class Session {
   size_t logCursor = 0, soundCursor = 0, hostCursor = 0;
   std::function<void()>& present;
   std::function<bool(const std::string&, std::string&)>& screenshot;
+  std::function<void(int, int)> resizeWindow;  // set in windowed runs
 
  private:
   Target Root(const std::string& a, size_t& i, bool require);

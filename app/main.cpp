@@ -41,19 +41,21 @@ int main(int argc, char** argv) {
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+  // The window comes first, so the first scene is laid out for the window's size.
+  std::unique_ptr<plat::window::Window> window;
+  if (!options.headless) {
+    if (plat::window::Window::DisplayAvailable(error))
+      window = plat::window::Window::Open(options.windowWidth, options.windowHeight,
+                                          options.fullscreen, "Toy Hunt", error);
+    if (!window) {
+      std::fprintf(stderr, "toyhunt: %s: run with --headless, or under xvfb-run\n", error.c_str());
+      return 2;
+    }
+  }
   app::GameApp game;
   if (!game.Start(options, error)) {
     if (!error.empty()) std::fprintf(stderr, "toyhunt: %s\n", error.c_str());
     return 2;
-  }
-
-  std::unique_ptr<plat::window::Window> window;
-  if (!options.headless) {
-    window = plat::window::Window::Open(1280, 720, "Toy Hunt", error);
-    if (!window) {
-      std::fprintf(stderr, "toyhunt: %s (use --headless to run without a window)\n", error.c_str());
-      return 1;
-    }
   }
 
   if (!options.script.empty()) {
@@ -67,6 +69,7 @@ int main(int argc, char** argv) {
       driver.screenshot = [&](const std::string& file, std::string& err) {
         return window->Screenshot(file, err);
       };
+      driver.resizeWindow = [&](int w, int h) { window->Resize(w, h); };
     }
     int rc = driver.Run(options.script == "-" ? std::cin : scriptFile);
     (void)closed;

@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -9,7 +10,7 @@ const char* UsageText() {
   return "usage: toyhunt [--headless] [--script FILE|-] [--data-dir DIR] [--build FILE] [--assets "
          "DIR]\n"
          "               [--host none|record|dev|jni] [--seed N] [--clock ISO8601] [--tz ZONE]\n"
-         "               [--set KEY=VALUE]... [--frames N] [--dev]\n";
+         "               [--set KEY=VALUE]... [--frames N] [--dev] [--window WxH] [--fullscreen]\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -63,6 +64,19 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
       }
       o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--window") {
+      if (!value(v)) return false;
+      int w = 0, h = 0;
+      char x = 0, tail = 0;
+      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') ||
+          w < 64 || h < 64 || w > 16384 || h > 16384) {
+        error = "--window takes WIDTHxHEIGHT, 64 to 16384 pixels a side";
+        return false;
+      }
+      o.windowWidth = w;
+      o.windowHeight = h;
+    } else if (a == "--fullscreen") {
+      o.fullscreen = true;
     } else if (a == "--script") {
       if (!value(o.script)) return false;
     } else if (a == "--frames") {

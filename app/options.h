@@ -22,6 +22,8 @@ struct Options {
   std::string script;          // "-" for standard input
   std::optional<long> frames;  // stop after N frames (runs without a script)
   bool help = false;
+  int windowWidth = 1280, windowHeight = 720;  // --window WxH
+  bool fullscreen = false;
 
   // A headless run on the source tree's assets with its store in dataDir (tests, benchmarks).
   static Options Headless(std::string dataDir, std::string assetDir) {

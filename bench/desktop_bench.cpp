@@ -43,7 +43,7 @@ std::unique_ptr<plat::window::Window> StartWindowed(app::GameApp& game, benchmar
     state.SkipWithError(("start: " + error).c_str());
     return nullptr;
   }
-  auto window = plat::window::Window::Open(1280, 720, "Toy Hunt", error);
+  auto window = plat::window::Window::Open(1280, 720, false, "Toy Hunt", error);
   if (!window) state.SkipWithError(error.c_str());
   return window;
 }

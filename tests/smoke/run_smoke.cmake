@@ -10,7 +10,7 @@ string(REPLACE "@OUT@" "${OUT}" text "${text}")
 file(WRITE ${WORK}/smoke.txt "${text}")
 set(ENV{LIBGL_ALWAYS_SOFTWARE} 1)
 set(ENV{ALSOFT_DRIVERS} null)
-execute_process(COMMAND xvfb-run -a -s "-screen 0 1280x720x24" ${EMULATOR} ${TOYHUNT} --data-dir ${WORK}/data
+execute_process(COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" ${EMULATOR} ${TOYHUNT} --data-dir ${WORK}/data
                         --seed 1 --script ${WORK}/smoke.txt
                 RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -22,10 +22,17 @@ set(checks
     "2_privacy_panel.png Start /Canvas/Splash/PrivacyPanel/Notice"
     "3_consent.png Policy /Canvas/Consent/Notice /Canvas/Consent/AgreeButton/Label"
     "4_menu.png Menu /Canvas/Home/Title /Canvas/Home/StartButton/Label"
+    "4_menu_4x3.png Menu /Canvas/Home/Title /Canvas/Home/StartButton/Label"
+    "4_menu_21x9.png Menu /Canvas/Home/Title /Canvas/Home/StartButton/Label"
     "5_level.png 1 /Canvas/HUD/Objective/ObjectiveText"
+    "5_level_4x3.png 1 /Canvas/HUD/Objective/ObjectiveText"
+    "5_level_21x9.png 1 /Canvas/HUD/Objective/ObjectiveText"
     "6_level_walked.png"
     "7_toy_picked.png 1 /Canvas/HUD/Objective/ObjectiveText"
-    "8_caught.png 1 /Canvas/HUD/LosePanel/RetryButton/Label")
+    "8_caught.png 1 /Canvas/HUD/LosePanel/RetryButton/Label"
+    "9_win.png 1 /Canvas/HUD/WinPanel/NextButton/Label"
+    "9_win_4x3.png 1 /Canvas/HUD/WinPanel/NextButton/Label"
+    "9_win_21x9.png 1 /Canvas/HUD/WinPanel/NextButton/Label")
 foreach(check ${checks})
   separate_arguments(args UNIX_COMMAND "${check}")
   list(POP_FRONT args picture)

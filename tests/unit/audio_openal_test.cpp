@@ -120,6 +120,7 @@ TEST(AudioDevice, MissingCardFallsBackToSilenceWithOneLine) {
   if (std::string(system->backendName()) == "simulated") {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "audio: OpenAL: no sound device; playing silently");
+    EXPECT_EQ(lines[0].level, plat::log::Level::Info);
   } else {
     EXPECT_STREQ(system->backendName(), "openal");
     EXPECT_TRUE(lines.empty());

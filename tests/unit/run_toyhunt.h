@@ -14,9 +14,11 @@ struct RunResult {
   std::string output;  // standard output and error together
 };
 
-inline RunResult RunToyhunt(const std::string& args) {
-  // TOYHUNT_EMULATOR is empty unless the game is cross-built.
-  std::string cmd = std::string(TOYHUNT_EMULATOR " " TOYHUNT_BINARY " ") + args + " 2>&1";
+// `env` goes before the binary (for example "env -u DISPLAY"); TOYHUNT_EMULATOR is empty unless
+// the game is cross-built.
+inline RunResult RunToyhunt(const std::string& args, const std::string& env = "") {
+  std::string cmd = env + (env.empty() ? "" : " ") +
+                    std::string(TOYHUNT_EMULATOR " " TOYHUNT_BINARY " ") + args + " 2>&1";
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -37,7 +37,8 @@ std::unique_ptr<AudioSystem> AudioSystem::FromSettings() {
   std::string error;
   if (auto backend = audio::MakeOpenAlBackend(false, 0, error))
     return std::make_unique<AudioSystem>(std::move(backend));
-  log::EngineError("audio: " + error + "; playing silently");
+  // Not an error of the game: many machines have no sound card.
+  log::Info("audio: " + error + "; playing silently");
   return Simulated();
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -109,11 +110,20 @@ struct Window::Impl {
     hovered = ObjectRef(hit);
   }
 
+  // Window pixels (y down) to the game's screen (y up); false outside a letterboxed area.
+  static bool ToScreen(float x, float y, Vec2& out) {
+    screen::Area a = screen::InWindow();
+    out = {x - static_cast<float>(a.x),
+           static_cast<float>(screen::WindowHeight()) - y - static_cast<float>(a.y)};
+    return out.x >= 0 && out.y >= 0 && out.x <= static_cast<float>(a.w) &&
+           out.y <= static_cast<float>(a.h);
+  }
+
   void OnMouseButton(const SDL_MouseButtonEvent& b, bool down) {
     input::Current().scheme = "KeyboardMouse";
-    float y = static_cast<float>(screen::Height() - b.y);
-    if (b.button == SDL_BUTTON_LEFT) {
-      Vec2 at{static_cast<float>(b.x), y};
+    Vec2 at;
+    bool inside = ToScreen(static_cast<float>(b.x), static_cast<float>(b.y), at);
+    if (b.button == SDL_BUTTON_LEFT && (inside || !down)) {
       if (down)
         ui::PointerDown(0, at);
       else
@@ -127,8 +137,10 @@ struct Window::Impl {
 
   void OnFinger(const SDL_TouchFingerEvent& f, Uint32 type) {
     // Finger positions are 0..1 across the window, y down.
-    Vec2 at{f.x * static_cast<float>(screen::Width()),
-            (1 - f.y) * static_cast<float>(screen::Height())};
+    Vec2 at;
+    bool inside = ToScreen(f.x * static_cast<float>(screen::WindowWidth()),
+                           f.y * static_cast<float>(screen::WindowHeight()), at);
+    if (type == SDL_FINGERDOWN && !inside) return;  // on a letterbox bar
     int id = FingerPointer(f.fingerId);
     if (type == SDL_FINGERDOWN) ui::PointerDown(id, at);
     if (type == SDL_FINGERMOTION) ui::PointerMove(id, at);
@@ -139,13 +151,15 @@ struct Window::Impl {
   }
 
   void OnMouseMotion(const SDL_MouseMotionEvent& m, Vec2& mouseLook) {
-    ui::PointerMove(0, {static_cast<float>(m.x), static_cast<float>(screen::Height() - m.y)});
+    Vec2 at;
+    bool inside = ToScreen(static_cast<float>(m.x), static_cast<float>(m.y), at);
+    ui::PointerMove(0, at);
     if (looking) {
       // Degrees of turn per pixel of mouse travel.
       mouseLook.x += static_cast<float>(m.xrel) * 0.15f;
       mouseLook.y += static_cast<float>(m.yrel) * 0.15f;
-    } else {
-      Hover(static_cast<float>(m.x), static_cast<float>(screen::Height() - m.y));
+    } else if (inside) {
+      Hover(at.x, at.y);
     }
   }
 
@@ -158,7 +172,7 @@ struct Window::Impl {
         if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           int w, h;
           SDL_GL_GetDrawableSize(window, &w, &h);
-          screen::SetSize(w, h);
+          screen::SetWindowSize(w, h);
         }
         break;
       case SDL_KEYDOWN: {
@@ -240,8 +254,32 @@ struct Window::Impl {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Window::~Window() = default;
 
-std::unique_ptr<Window> Window::Open(int width, int height, const std::string& title,
-                                     std::string& error) {
+bool Window::DisplayAvailable(std::string& why) {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  // A driver asked for by name is the user's choice, off screen or not.
+  if (set("SDL_VIDEODRIVER")) return true;
+  if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    why = "no display to open a window on";
+    return false;
+  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    why = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (driver == "offscreen" || driver == "dummy") {
+    why = "no display to open a window on (SDL found only its " + driver + " driver)";
+    return false;
+  }
+  return true;
+}
+
+std::unique_ptr<Window> Window::Open(int width, int height, bool fullscreen,
+                                     const std::string& title, std::string& error) {
   // Fingers arrive as finger events only, so a touch is not also a mouse click (and back).
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -257,7 +295,8 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   impl->window =
       SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN |
+                           (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!impl->window) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -272,7 +311,7 @@ std::unique_ptr<Window> Window::Open(int width, int height, const std::string& t
   if (!impl->renderer) return nullptr;
   int w, h;
   SDL_GL_GetDrawableSize(impl->window, &w, &h);
-  screen::SetSize(w, h);
+  screen::SetWindowSize(w, h);
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     if (SDL_IsGameController(i)) {
       impl->pad = SDL_GameControllerOpen(i);
@@ -298,6 +337,15 @@ void Window::Draw() {
 
 bool Window::Screenshot(const std::string& path, std::string& error) {
   return impl_->renderer->Screenshot(path, error);
+}
+
+void Window::Resize(int width, int height) {
+  SDL_SetWindowFullscreen(impl_->window, 0);
+  SDL_SetWindowSize(impl_->window, width, height);
+  // The size event may come later or not at all (no window manager): take the size now.
+  int w, h;
+  SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+  screen::SetWindowSize(w, h);
 }
 
 }  // namespace plat::window

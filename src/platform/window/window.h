@@ -10,9 +10,13 @@ namespace plat::window {
 
 class Window {
  public:
-  // nullptr with an error when no window or GL context can be had.
-  static std::unique_ptr<Window> Open(int width, int height, const std::string& title,
-                                      std::string& error);
+  // False with the reason when there is no display to open a window on (no X11 or Wayland
+  // display; SDL would fall back to drawing off screen, unseen).
+  static bool DisplayAvailable(std::string& why);
+  // A resizable window of that size, or the whole screen; nullptr with an error when no window
+  // or GL context can be had.
+  static std::unique_ptr<Window> Open(int width, int height, bool fullscreen,
+                                      const std::string& title, std::string& error);
   ~Window();
 
   // Handles pending window events (input, resizes, pointer); false once the window was closed.
@@ -21,6 +25,8 @@ class Window {
   void Draw();
   // Saves the last drawn frame as PNG.
   bool Screenshot(const std::string& path, std::string& error);
+  // Resizes the window (a windowed automation run's `window W H`); the game lays out again.
+  void Resize(int width, int height);
 
  private:
   struct Impl;
