@@ -5,7 +5,7 @@
 
 #include "host/adss.h"
 #include "platform/log/log.h"
-#include "platform/store/store.h"
+#include "saved/keys.h"
 #include "util/game_util.h"
 
 namespace game {
@@ -87,26 +87,25 @@ void ShowAD::Describe(plat::TypeBuilder<ShowAD>& t) {
 // ---- ShowJlVideo ----------------------------------------------------------------------------
 
 void ShowJlVideo::OnCreated() {
-  plat::Store& store = plat::engine().store();
   for (const auto& ref : objs)
     if (plat::Button* b = ref.get())
-      Tint(*b, store.GetInt(b->object().name(), 0) != 0 ? kUnlocked : kLocked);
+      Tint(*b, saved::Unlocks::Get(b->object().name()) != 0 ? kUnlocked : kLocked);
 }
 
 void ShowJlVideo::OnFirstRun() {
-  plat::Store& store = plat::engine().store();
   objs.clear();
   for (plat::Button* b : GameUtil::CollectInTree<plat::Button>(object())) objs.emplace_back(b);
 
   // More free modes than buttons: the extra count is ignored.
   for (int32_t i = 0; i < unClockNum && static_cast<size_t>(i) < objs.size(); ++i)
-    if (plat::Button* b = objs[static_cast<size_t>(i)].get()) store.SetInt(b->object().name(), 1);
+    if (plat::Button* b = objs[static_cast<size_t>(i)].get())
+      saved::Unlocks::Set(b->object().name(), 1);
 
   plat::Ref<ShowJlVideo> self(this);
   for (const auto& ref : objs) {
     plat::Button* b = ref.get();
     if (!b) continue;
-    if (store.GetInt(b->object().name(), 0) == 0) {
+    if (saved::Unlocks::Get(b->object().name()) == 0) {
       if (VideoImg) {
         plat::SceneObject* badge = plat::engine().CopyTemplate(VideoImg, {}, {}, nullptr);
         if (badge) {
@@ -130,9 +129,9 @@ void ShowJlVideo::OnModeButtonClick() {
   plat::SceneObject* clicked = plat::ui::Selected();
   if (!clicked) return;
   std::string name = clicked->name();
-  if (plat::engine().store().GetInt(name, 0) != 0) return OpenMode(name);
+  if (saved::Unlocks::Get(name) != 0) return OpenMode(name);
   ADSS::Ins()->rewardCallback = [name] {
-    plat::engine().store().SetInt(name, 1);
+    saved::Unlocks::Set(name, 1);
     OpenMode(name);
   };
   ADSS::Ins()->ShowAD_JL();
@@ -147,10 +146,23 @@ void ShowJlVideo::OpenMode(const std::string& name) {
   plat::log::Info(name);
 }
 
+// Every button it will store an unlock under: those of scene data and those below it.
+std::string ShowJlVideo::CheckUnlockNames() const {
+  std::vector<const plat::Button*> buttons;
+  for (const auto& ref : objs) buttons.push_back(ref.get());
+  for (plat::Button* b : GameUtil::CollectInTree<plat::Button>(object())) buttons.push_back(b);
+  for (const plat::Button* b : buttons)
+    if (b)
+      if (std::string e = saved::UnlockNameError(b->object().name()); !e.empty())
+        return plat::PathOf(b->object()) + ": " + e;
+  return {};
+}
+
 void ShowJlVideo::Describe(plat::TypeBuilder<ShowJlVideo>& t) {
   t.field(&ShowJlVideo::objs, "objs");
   t.field(&ShowJlVideo::unClockNum, "unClockNum");
   t.field(&ShowJlVideo::VideoImg, "VideoImg");
+  t.loadCheck([](const ShowJlVideo& v) { return v.CheckUnlockNames(); });
 }
 
 // ---- VideoBtn -------------------------------------------------------------------------------
@@ -162,7 +174,7 @@ void VideoBtn::OnFirstRun() {
 void VideoBtn::Refresh() {
   plat::SceneObject* item = object().parent();
   if (!item) return;
-  if (plat::engine().store().GetInt(item->name(), 0) == 1) {
+  if (saved::Unlocks::Get(item->name()) == 1) {
     object().SetActiveFlag(false);
     return;
   }
@@ -184,11 +196,16 @@ void VideoBtn::OnVideoClick() {
 void VideoBtn::OnVideoReward() {
   plat::SceneObject* item = object().parent();
   if (!item) return;
-  plat::engine().store().SetInt(item->name(), 1);
+  saved::Unlocks::Set(item->name(), 1);
   Refresh();
 }
 
-void VideoBtn::Describe(plat::TypeBuilder<VideoBtn>&) {}
+void VideoBtn::Describe(plat::TypeBuilder<VideoBtn>& t) {
+  t.loadCheck([](const VideoBtn& v) {
+    const plat::SceneObject* item = v.object().parent();
+    return item ? saved::UnlockNameError(item->name()) : std::string();
+  });
+}
 
 // ---- showYSAd -------------------------------------------------------------------------------
 

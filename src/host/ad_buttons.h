@@ -47,6 +47,8 @@ class ShowJlVideo : public plat::Component {
  private:
   void OnModeButtonClick();
   static void OpenMode(const std::string& name);
+  // Why the scene cannot use this holder (a button named like another stored key); empty: it can.
+  std::string CheckUnlockNames() const;
 };
 
 class VideoBtn : public plat::Component {

@@ -6,26 +6,15 @@
 #include "platform/core/settings.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
-#include "platform/store/store.h"
+#include "saved/keys.h"
 
 plat::Ref<gamemanager> gamemanager::instance;
 
 namespace {
 
-plat::Store& Store() {
-  return plat::engine().store();
-}
-
-std::string SkinKey(int32_t numSkin) {
-  return "skin" + std::to_string(numSkin);
-}
-
 void ReloadActiveScene() {
   plat::engine().RequestSceneLoad(plat::engine().ActiveSceneIndex());
 }
-
-// Skins 1..8 are covered by the first-run and reset steps; skin 0 starts owned.
-constexpr int32_t kSkinCount = 9;
 
 }  // namespace
 
@@ -58,78 +47,78 @@ void gamemanager::OnFrame() {
 }
 
 int32_t gamemanager::getLevel() {
-  return Store().GetInt("level");
+  return saved::kLevel.Get();
 }
 void gamemanager::setLevel(int32_t nbr) {
-  Store().SetInt("level", nbr);
+  saved::kLevel.Set(nbr);
 }
 int32_t gamemanager::getcoin() {
-  return Store().GetInt("coin");
+  return saved::kCoin.Get();
 }
 void gamemanager::setcoin(int32_t nbr) {
-  Store().SetInt("coin", nbr);
+  saved::kCoin.Set(nbr);
 }
 int32_t gamemanager::getskin(int32_t numSkin) {
-  return Store().GetInt(SkinKey(numSkin));
+  return saved::Skins::Get(numSkin);
 }
 void gamemanager::setskin(int32_t numSkin, int32_t active) {
-  Store().SetInt(SkinKey(numSkin), active);
+  saved::Skins::Set(numSkin, active);
 }
 int32_t gamemanager::getactivSkin() {
-  return Store().GetInt("activSkin");
+  return saved::kActivSkin.Get();
 }
 void gamemanager::setactivSkin(int32_t activSkin) {
-  Store().SetInt("activSkin", activSkin);
+  saved::kActivSkin.Set(activSkin);
 }
 int32_t gamemanager::getMenuActive() {
-  return Store().GetInt("menu");
+  return saved::kMenu.Get();
 }
 void gamemanager::setMenuActive(int32_t nbr) {
-  Store().SetInt("menu", nbr);
+  saved::kMenu.Set(nbr);
 }
 int32_t gamemanager::getpourcentage() {
-  return Store().GetInt("pourcentage");
+  return saved::kPourcentage.Get();
 }
 void gamemanager::setpourcentage(int32_t pourcentage) {
-  Store().SetInt("pourcentage", pourcentage);
+  saved::kPourcentage.Set(pourcentage);
 }
 int32_t gamemanager::getcountActive() {
-  return Store().GetInt("count");
+  return saved::kCount.Get();
 }
 void gamemanager::setcountActive(int32_t nbr) {
-  Store().SetInt("count", nbr);
+  saved::kCount.Set(nbr);
 }
 int32_t gamemanager::getplayerCounter() {
-  return Store().GetInt("playerCounter");
+  return saved::kPlayerCounter.Get();
 }
 void gamemanager::setplayerCounter(int32_t nbr) {
-  Store().SetInt("playerCounter", nbr);
+  saved::kPlayerCounter.Set(nbr);
 }
 
 void gamemanager::onstartfirsttime() {
-  plat::Store& s = Store();
-  if (s.Has("firsttime")) return;
-  s.SetInt("count", 1);
-  s.SetInt("coin", 0);
-  s.SetInt("level", 0);
-  s.SetInt("playerCounter", 0);
-  s.SetInt("firsttime", 0);
-  s.SetInt("pourcentage", 0);
-  s.SetInt("activSkin", 0);
-  s.SetInt("skin0", 1);
-  for (int32_t i = 1; i < kSkinCount; ++i) s.SetInt(SkinKey(i), 0);
+  using namespace saved;
+  if (kFirstTime.Present()) return;
+  kCount.Set(1);
+  kCoin.Set(0);
+  kLevel.Set(0);
+  kPlayerCounter.Set(0);
+  kFirstTime.Set(0);
+  kPourcentage.Set(0);
+  kActivSkin.Set(0);
+  Skins::Set(0, 1);
+  for (int32_t i = 1; i < Skins::kCovered; ++i) Skins::Set(i, 0);
 }
 
 void gamemanager::resetall() {
-  plat::Store& s = Store();
-  s.SetInt("count", 1);
-  s.SetInt("coin", 0);
-  s.Delete("firsttime");
-  s.SetInt("pourcentage", 0);
-  s.SetInt("level", 0);
-  s.SetInt("skin0", 1);
-  s.SetInt("activSkin", 0);
-  for (int32_t i = 1; i < kSkinCount; ++i) s.SetInt(SkinKey(i), 0);
+  using namespace saved;
+  kCount.Set(1);
+  kCoin.Set(0);
+  kFirstTime.Delete();
+  kPourcentage.Set(0);
+  kLevel.Set(0);
+  Skins::Set(0, 1);
+  kActivSkin.Set(0);
+  for (int32_t i = 1; i < Skins::kCovered; ++i) Skins::Set(i, 0);
   // The reloaded scene's gamemanager finds no "firsttime" and writes the full defaults.
   ReloadActiveScene();
 }
@@ -144,8 +133,7 @@ void gamemanager::instantiateLevel() {
 }
 
 void gamemanager::LevelToLoad() {
-  plat::Store& s = Store();
-  plat::engine().RequestSceneLoad(s.Has("Level") ? s.GetInt("Level") : 1);
+  plat::engine().RequestSceneLoad(saved::kSceneLevel.Present() ? saved::kSceneLevel.Get() : 1);
 }
 
 void gamemanager::Describe(plat::TypeBuilder<gamemanager>& t) {

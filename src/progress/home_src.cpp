@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/core/engine.h"
-#include "platform/store/store.h"
 #include "progress/gamemanager.h"
+#include "saved/keys.h"
 
 void homeSrc::开始游戏() {
-  int32_t level = plat::engine().store().GetInt("Level");
+  int32_t level = saved::kSceneLevel.Get();
   plat::engine().RequestSceneLoad(std::to_string(gamemanager::Following(level)));
 }
 

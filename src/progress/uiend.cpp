@@ -2,7 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/random.h"
-#include "platform/store/store.h"
+#include "saved/keys.h"
 
 bool UIEND::curShow = false;
 
@@ -31,7 +31,7 @@ void UIEND::NextLevel() {
     e.RequestSceneLoad(n);
     return;
   }
-  e.store().SetInt("Level", 1);
+  saved::kSceneLevel.Set(1);
   // Any level but the last, the one just played; a single level scene draws itself.
   e.RequestSceneLoad(plat::random::Range(kFirstLevelIndex, c - 1));
 }

@@ -10,17 +10,13 @@
 #include "platform/core/object.h"
 #include "platform/core/random.h"
 #include "platform/log/log.h"
-#include "platform/store/store.h"
+#include "saved/keys.h"
 
 namespace rewards {
 
 bool AdMore::onceGame = true;
 
 namespace {
-
-plat::Store& Store() {
-  return plat::engine().store();
-}
 
 // Stored balances are 32-bit; sums wrap like the stored type instead of overflowing.
 int32_t AddWrap(int32_t x, int64_t y) {
@@ -110,7 +106,7 @@ void AdMore::OnFirstRun() {
   if (!tiliInit()) return;
   CallRepeating("recoverTiLi", 120, 120);
   if (!recoverTiLiChecked()) return;
-  if (!SetText(金币Txt, Store().GetInt("Coin"))) return;
+  if (!SetText(金币Txt, saved::kWalletCoin.Get())) return;
   if (!Wire(Child(Child(object().FindChild("主页"), "金币"), "金币激励"),
             Bound(this, [](AdMore& m) { m.coinReward(); })))
     return;
@@ -132,9 +128,9 @@ bool AdMore::tiliInit() {
   if (!Wire(Child(Child(object().FindChild("主页"), "体力"), "体力激励"),
             Bound(this, [](AdMore& m) { m.tiliReward(); })))
     return false;
-  if (Store().GetInt("TiLiFirst") == 0) {
-    Store().SetInt("TiLiFirst", 1);
-    Store().SetInt("TiLi", defaultTiLi);
+  if (saved::kTiLiFirst.Get() == 0) {
+    saved::kTiLiFirst.Set(1);
+    saved::kTiLi.Set(defaultTiLi);
   }
   体力 = object().FindChild("体力");
   plat::SceneObject* window = ChildAt(体力.get(), 0);
@@ -151,7 +147,7 @@ void AdMore::recoverTiLi() {
 
 bool AdMore::recoverTiLiChecked() {
   int64_t now = WalletNowMs();
-  std::string stored = Store().GetString("beforeTime", "0");
+  std::string stored = saved::kBeforeTime.Text();
   int64_t last = now;
   if (auto parsed = ParseDecimal(stored)) {
     last = *parsed;
@@ -160,45 +156,45 @@ bool AdMore::recoverTiLiChecked() {
     // and grant nothing for the unknown past.
     plat::log::Error("beforeTime is not a decimal integer (\"" + stored +
                      "\"); regeneration restarts now");
-    Store().SetString("beforeTime", std::to_string(now));
+    saved::kBeforeTime.Set(now);
   }
   // Difference as the stored 64-bit type wraps; the count is then narrowed to 32 bits.
   auto diff = static_cast<int64_t>(static_cast<uint64_t>(now) - static_cast<uint64_t>(last));
   auto gained = static_cast<int32_t>(diff / 120000);
   plat::log::Info("增加的体力" + std::to_string(gained));
-  int32_t tili = Store().GetInt("TiLi");
+  int32_t tili = saved::kTiLi.Get();
   if (gained >= 1 && tili <= 9) {
-    Store().SetInt(
-        "TiLi", static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(tili) + gained, 10)));
-    Store().SetString("beforeTime", std::to_string(now));
+    saved::kTiLi.Set(
+        static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(tili) + gained, 10)));
+    saved::kBeforeTime.Set(now);
   }
-  return SetText(体力Txt, Store().GetInt("TiLi"));
+  return SetText(体力Txt, saved::kTiLi.Get());
 }
 
 bool AdMore::coinReward() {
-  int32_t coin = AddWrap(Store().GetInt("Coin"), 10);
-  Store().SetInt("Coin", coin);
+  int32_t coin = AddWrap(saved::kWalletCoin.Get(), 10);
+  saved::kWalletCoin.Set(coin);
   return showCoin(coin);
 }
 
 bool AdMore::tiliReward() {
-  int32_t tili = AddWrap(Store().GetInt("TiLi"), 5);
-  Store().SetInt("TiLi", tili);
+  int32_t tili = AddWrap(saved::kTiLi.Get(), 5);
+  saved::kTiLi.Set(tili);
   return SetText(体力Txt, tili);
 }
 
 bool AdMore::coinToTiLi() {
-  int32_t c = AddWrap(Store().GetInt("Coin"), -10);
+  int32_t c = AddWrap(saved::kWalletCoin.Get(), -10);
   if (c < 0) {
     plat::SceneObject* panel = object().FindChild("金币不足");
     if (!panel) return false;
     panel->SetActiveFlag(true);
     return true;
   }
-  Store().SetInt("Coin", c);
-  if (!SetText(金币Txt, Store().GetInt("Coin"))) return false;
-  int32_t tili = AddWrap(Store().GetInt("TiLi"), 1);
-  Store().SetInt("TiLi", tili);
+  saved::kWalletCoin.Set(c);
+  if (!SetText(金币Txt, saved::kWalletCoin.Get())) return false;
+  int32_t tili = AddWrap(saved::kTiLi.Get(), 1);
+  saved::kTiLi.Set(tili);
   if (!SetText(体力Txt, tili)) return false;
   plat::SceneObject* notice = Child(体力.get(), "获得体力");
   if (!notice) return false;
@@ -207,18 +203,18 @@ bool AdMore::coinToTiLi() {
 }
 
 bool AdMore::judgeHaveTiLi() {
-  int32_t t = Store().GetInt("TiLi");
+  int32_t t = saved::kTiLi.Get();
   if (t < 1) {
     if (plat::SceneObject* panel = 体力.get()) panel->SetActiveFlag(true);
     return false;
   }
-  Store().SetInt("TiLi", t - 1);
+  saved::kTiLi.Set(t - 1);
   plat::log::Info("当前体力" + std::to_string(t - 1));
   return true;
 }
 
 bool AdMore::showCoin(int32_t coin) {
-  return SetText(金币Txt, coin != 0 ? coin : Store().GetInt("Coin"));
+  return SetText(金币Txt, coin != 0 ? coin : saved::kWalletCoin.Get());
 }
 
 void AdMore::isShow(bool show) {
@@ -243,14 +239,14 @@ bool AdMore::JudgeSign() {
   state->owner = this;
   sign_ = state;
   int today = plat::clock::NowLocal().day;
-  if (Store().GetInt("DAY") == today) {
+  if (saved::kSignInDay.Get() == today) {
     plat::log::Info("oldDay");
     return showSigned().has_value();
   }
   plat::log::Info("isNewDay");
-  int32_t w = Store().GetInt("WEEK");
+  int32_t w = saved::kSignInWeek.Get();
   if (w >= 7) {
-    Store().SetInt("WEEK", 0);
+    saved::kSignInWeek.Set(0);
     w = 0;
   }
   for (int32_t i = 0; i < w; ++i) {
@@ -277,7 +273,7 @@ bool AdMore::JudgeSign() {
 }
 
 std::optional<int32_t> AdMore::showSigned() {
-  int32_t n = Store().GetInt("WEEK");
+  int32_t n = saved::kSignInWeek.Get();
   plat::log::Info("之前累计签到的天数 " + std::to_string(n));
   for (int32_t i = 0; i < n; ++i) {
     plat::SceneObject* mark = Child(ChildAt(主签到.get(), i), "ylq");
@@ -304,8 +300,8 @@ bool AdMore::closeGlow(plat::SceneObject& sp) {
 
 void AdMore::signReward(plat::SceneObject* sp, bool isDouble) {
   if (!sp || !closeGlow(*sp)) return;
-  Store().SetInt("DAY", plat::clock::NowLocal().day);
-  Store().SetInt("WEEK", AddWrap(Store().GetInt("WEEK"), 1));
+  saved::kSignInDay.Set(plat::clock::NowLocal().day);
+  saved::kSignInWeek.Set(AddWrap(saved::kSignInWeek.Get(), 1));
   std::optional<int32_t> n = showSigned();
   if (!n) return;
   plat::log::Info("签到成功，奖励处理");
@@ -314,7 +310,7 @@ void AdMore::signReward(plat::SceneObject* sp, bool isDouble) {
   notice->SetActiveFlag(true);
   if (*n < 1 || *n > static_cast<int32_t>(签到金币.size())) return;
   int32_t pay = 签到金币[static_cast<size_t>(*n - 1)] * (isDouble ? 2 : 1);
-  Store().SetInt("Coin", AddWrap(Store().GetInt("Coin"), pay));
+  saved::kWalletCoin.Set(AddWrap(saved::kWalletCoin.Get(), pay));
   plat::SceneObject* dialog = Child(签到.get(), "领取");
   if (!dialog) return;
   dialog->SetActiveFlag(false);
@@ -398,7 +394,7 @@ void AdMore::raffleClaim(bool isDouble) {
   int32_t r = raffle_->r;
   if (r < 0 || r >= static_cast<int32_t>(抽奖金币.size())) return;
   int32_t pay = 抽奖金币[static_cast<size_t>(r)] * (isDouble ? 2 : 1);
-  Store().SetInt("Coin", AddWrap(Store().GetInt("Coin"), pay));
+  saved::kWalletCoin.Set(AddWrap(saved::kWalletCoin.Get(), pay));
   // Without the coin text the claim stops here, after the payment, like any empty reference.
   if (!showCoin(0)) return;
   plat::SceneObject* dialog = Child(抽奖.get(), "领取");

@@ -61,7 +61,13 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wrong_type.json", {"/Canvas/Panel", "Probe", "logFrames", "expected integer"}},
         Case{"broken_reference.json", {"/Canvas/Panel", "Probe", "target", "/Canvas/Nowhere"}},
         Case{"broken_binding.json", {"/Canvas/Panel", "Button", "onClick", "Fly"}},
-        Case{"missing_picture.json", {"/Canvas/Panel", "Image", "sprite", "pictures/none.png"}}),
+        Case{"missing_picture.json", {"/Canvas/Panel", "Image", "sprite", "pictures/none.png"}},
+        // An unlock key named like another stored key would overwrite it (an inactive button
+        // counts: the holder finds it too).
+        Case{"unlock_named_coin.json",
+             {"/Canvas/Modes: ShowJlVideo: /Canvas/Modes/coin", "\"coin\"", "progress key"}},
+        Case{"unlock_item_named_skin.json",
+             {"/Canvas/skin3/VideoButton", "VideoBtn", "\"skin3\"", "skin key"}}),
     [](const testing::TestParamInfo<Case>& param) {
       return std::filesystem::path(param.param.file).stem().string();
     });

@@ -110,6 +110,9 @@ struct TypeInfo {
   std::function<void*(Component*)> self;               // component -> its most derived object
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
+  // Run on each component of the type once the scene (or template copy) holding it has loaded
+  // and its references are resolved; a non-empty answer is a load error. Empty: no check.
+  std::function<std::string(const Component&)> loadCheck;
 
   const FieldInfo* FindField(std::string_view n) const;
   const OpInfo* FindOp(std::string_view n, size_t arity) const;
@@ -168,6 +171,14 @@ class TypeBuilder {
       return CallWith(fn, *static_cast<T*>(owner), args, std::index_sequence_for<A...>{});
     };
     info_.ops.push_back(std::move(o));
+    return *this;
+  }
+
+  // Scene data the fields cannot judge alone (a name that clashes with another's): a non-empty
+  // answer fails the load, naming the file and the object.
+  template <class F>
+  TypeBuilder& loadCheck(F check) {
+    info_.loadCheck = [check](const Component& c) { return check(static_cast<const T&>(c)); };
     return *this;
   }
 

@@ -56,6 +56,13 @@ class SceneBuilder final : public LoadContext {
     return true;
   }
 
+  // The types' own load checks, in engine order; false with error_ set at the first complaint.
+  bool CheckAll() {
+    for (SceneObject* root : roots_)
+      if (!CheckTree(*root)) return false;
+    return true;
+  }
+
   void DiscardAll() {
     for (SceneObject* o : created_roots_)
       if (engine_.Resolve(o->id())) engine_.Discard(*o);
@@ -151,6 +158,18 @@ class SceneBuilder final : public LoadContext {
     currentScope_ = saved;
     --placeDepth_;
     return o;
+  }
+
+  bool CheckTree(SceneObject& o) {
+    for (const auto& c : o.components()) {
+      const TypeInfo& type = c->type();
+      if (!type.loadCheck) continue;
+      std::string complaint = type.loadCheck(*c);
+      if (!complaint.empty()) return Fail(PathOf(o) + ": " + type.name, complaint), false;
+    }
+    for (SceneObject* child : o.Children())
+      if (!CheckTree(*child)) return false;
+    return true;
   }
 
   void Fail(const std::string& where, const std::string& message) {
@@ -374,7 +393,7 @@ class FileSceneReader final : public SceneReader {
 
  private:
   static bool Finish(SceneBuilder& builder, bool built, ReadObjects& out, std::string& error) {
-    if (!built || !builder.ResolveAll()) {
+    if (!built || !builder.ResolveAll() || !builder.CheckAll()) {
       builder.DiscardAll();
       error = builder.error();
       return false;
