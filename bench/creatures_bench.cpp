@@ -99,10 +99,10 @@ void LevelFrame(benchmark::State& state, bool chase) {
   }
   auto rearm = [&](creatures::Chaser& c) {
     // Done after a catch: back to roaming, so the count of live creatures stays N.
-    if (!c.onet) return;
-    c.follo = c.find = c.onet = false;
+    if (!c.catchReacted) return;
+    c.chasing = c.caught = c.catchReacted = false;
     c.StopAllRoutines();
-    if (c.ag) c.ag->SetEnabled(true);
+    if (c.agent) c.agent->SetEnabled(true);
   };
   const auto enemctrs = e.FindAll<Enemctr>();
   const auto myenemcts = e.FindAll<myenemct>();
@@ -115,8 +115,8 @@ void LevelFrame(benchmark::State& state, bool chase) {
     if (!player->activeFlag()) player->SetActiveFlag(true);
   }
   int chasing = 0;
-  for (auto* c : enemctrs) chasing += c->follo;
-  for (auto* c : myenemcts) chasing += c->follo;
+  for (auto* c : enemctrs) chasing += c->chasing;
+  for (auto* c : myenemcts) chasing += c->chasing;
   state.counters["chasing"] = chasing;
 }
 void BM_LevelFrameWithCreatures(benchmark::State& state) {

@@ -4,15 +4,15 @@
 #include "platform/core/engine.h"
 
 void btnctr::OnFrame() {
-  t -= plat::engine().scaledFrameTime();
-  if (t <= 0 && pressed) {
-    t = 0.5f;
+  countdown -= plat::engine().scaledFrameTime();
+  if (countdown <= 0 && pressed) {
+    countdown = 0.5f;
     SoundManager::PlayShared("step");
   }
 }
 
 void btnctr::Describe(plat::TypeBuilder<btnctr>& b) {
-  b.field(&btnctr::t, "t");
+  b.field(&btnctr::countdown, "t");
   b.field(&btnctr::pressed, "pressed");
 }
 

@@ -6,7 +6,7 @@
 
 class btnctr : public plat::Component {
  public:
-  float t = 0;           // countdown in seconds
+  float countdown = 0;   // "t": seconds to the next step
   bool pressed = false;  // scene data only
 
   void OnFrame() override;

@@ -11,7 +11,7 @@ namespace {
 
 bool AnyoneChasing() {
   for (auto* c : plat::engine().FindAll<creatures::Chaser>())
-    if (c->follo && !c->find) return true;
+    if (c->chasing && !c->caught) return true;
   return false;
 }
 

@@ -10,58 +10,58 @@
 namespace creatures {
 
 void Chaser::OnFirstRun() {
-  ag = object().Get<plat::nav::NavAgent>();
+  agent = object().Get<plat::nav::NavAgent>();
   lvlmanager* hunt = plat::engine().FindFirst<lvlmanager>();
-  t = hunt ? &hunt->object() : nullptr;
+  waypointParent = hunt ? &hunt->object() : nullptr;
   GoToRandomWaypoint();
-  plat::SceneObject* player = plat::engine().FindTagged("Player");
-  p = player;
-  if (player) FoundPlayer(*player);
+  plat::SceneObject* found = plat::engine().FindTagged("Player");
+  player = found;
+  if (found) FoundPlayer(*found);
 }
 
 void Chaser::GoToRandomWaypoint() {
-  plat::nav::NavAgent* agent = ag.get();
-  plat::SceneObject* parent = t.get();
-  if (!agent || !parent || parent->ChildCount() == 0) return;
+  plat::nav::NavAgent* walker = agent.get();
+  plat::SceneObject* parent = waypointParent.get();
+  if (!walker || !parent || parent->ChildCount() == 0) return;
   // Inactive slots count too; the slot just reached can be drawn again.
   const int k = plat::random::Range(0, static_cast<int>(parent->ChildCount()));
   if (plat::SceneObject* waypoint = parent->Child(static_cast<size_t>(k)))
-    agent->GoTo(waypoint->position());
+    walker->GoTo(waypoint->position());
 }
 
 void Chaser::OnFrame() {
-  if (!find) {
+  if (!caught) {
     ChaseStep();
-  } else if (!onet) {
+  } else if (!catchReacted) {
     CatchReaction();
   }
 }
 
 void Chaser::ChaseStep() {
-  plat::nav::NavAgent* agent = ag.get();
-  plat::SceneObject* player = p.get();
-  if (!agent || !player) return;
+  plat::nav::NavAgent* walker = agent.get();
+  plat::SceneObject* target = player.get();
+  if (!walker || !target) return;
   // Float on purpose: the distances are compared in the type the positions have.
-  auto distance = [&] { return plat::Distance(object().position(), player->position()); };
+  auto distance = [&] { return plat::Distance(object().position(), target->position()); };
 
-  if (agent->pathRemaining() < kArrivalRemaining && !follo) GoToRandomWaypoint();
+  if (walker->pathRemaining() < kArrivalRemaining && !chasing) GoToRandomWaypoint();
   if (distance() < kSightDistance) {
-    follo = true;
-    agent->GoTo(player->position());
+    chasing = true;
+    walker->GoTo(target->position());
   }
-  if (distance() > kGiveUpDistance && follo) {
-    follo = false;
+  if (distance() > kGiveUpDistance && chasing) {
+    chasing = false;
     GoToRandomWaypoint();
   }
   if (distance() <= kCatchDistance) {
-    find = true;
-    agent->Stop();
-    agent->SetEnabled(false);
+    caught = true;
+    walker->Stop();
+    walker->SetEnabled(false);
   }
 }
 
 void Chaser::CatchReaction() {
-  onet = true;
+  catchReacted = true;
   if (plat::SceneObject* controls = ctrui.get()) controls->SetActiveFlag(false);
   FaceAtCatch();
   if (plat::SceneObject* body = object().Child(0))

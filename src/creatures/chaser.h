@@ -22,15 +22,15 @@ inline constexpr float kArrivalRemaining = 0.2f;  // strictly less path left: ar
 
 class Chaser : public plat::Component {
  public:
-  // Declared in this order on both classes.
-  plat::Ref<plat::nav::NavAgent> ag;  // the creature's own agent, found at first run
-  plat::ObjectRef ctrui;              // on-screen controls, hidden at the catch
-  plat::ObjectRef losepanel;          // shown by the catch sequence
-  plat::ObjectRef t;                  // waypoint parent: the toy hunt's objective object
-  plat::ObjectRef p;                  // the player (tagged "Player")
-  bool follo = false;                 // chasing
-  bool find = false;                  // caught the player
-  bool onet = false;                  // the catch reaction has run
+  // Declared in this order on both classes; scene data and dumps use the names in DescribeChase.
+  plat::Ref<plat::nav::NavAgent> agent;  // "ag": the creature's own agent, found at first run
+  plat::ObjectRef ctrui;                 // on-screen controls, hidden at the catch
+  plat::ObjectRef losepanel;             // shown by the catch sequence
+  plat::ObjectRef waypointParent;        // "t": the toy hunt's objective object
+  plat::ObjectRef player;                // "p": the object tagged "Player"
+  bool chasing = false;                  // "follo"
+  bool caught = false;                   // "find": caught the player
+  bool catchReacted = false;             // "onet": the catch reaction has run
 
   void OnFirstRun() override;
   void OnFrame() override;
@@ -46,14 +46,14 @@ class Chaser : public plat::Component {
 
   template <class T>
   static void DescribeChase(plat::TypeBuilder<T>& b) {
-    b.template field<plat::Ref<plat::nav::NavAgent>>(&T::ag, "ag");
+    b.template field<plat::Ref<plat::nav::NavAgent>>(&T::agent, "ag");
     b.template field<plat::ObjectRef>(&T::ctrui, "ctrui");
     b.template field<plat::ObjectRef>(&T::losepanel, "losepanel");
-    b.template field<plat::ObjectRef>(&T::t, "t");
-    b.template field<plat::ObjectRef>(&T::p, "p");
-    b.template field<bool>(&T::follo, "follo");
-    b.template field<bool>(&T::find, "find");
-    b.template field<bool>(&T::onet, "onet");
+    b.template field<plat::ObjectRef>(&T::waypointParent, "t");
+    b.template field<plat::ObjectRef>(&T::player, "p");
+    b.template field<bool>(&T::chasing, "follo");
+    b.template field<bool>(&T::caught, "find");
+    b.template field<bool>(&T::catchReacted, "onet");
   }
 
  private:

@@ -7,12 +7,12 @@ constexpr size_t kCreatureFacePoint = 1;  // the creature's child the player is 
 }  // namespace
 
 void Enemctr::FaceAtCatch() {
-  plat::SceneObject* player = p.get();
-  if (!player) return;
-  if (plat::SceneObject* target = player->Child(kPlayerFacePoint))
+  plat::SceneObject* caughtPlayer = player.get();
+  if (!caughtPlayer) return;
+  if (plat::SceneObject* target = caughtPlayer->Child(kPlayerFacePoint))
     object().LookAt(target->position());
   if (plat::SceneObject* target = object().Child(kCreatureFacePoint))
-    player->LookAt(target->position());
+    caughtPlayer->LookAt(target->position());
 }
 
 plat::Routine Enemctr::CatchSequence() {

@@ -174,7 +174,7 @@ TEST_F(SoundTest, FootstepsEveryHalfSecondAndOnceAtTimeScaleZero) {
   auto walkers = e.FindAll<btnctr>();
   ASSERT_EQ(walkers.size(), 2u);
   btnctr& idle = *walkers[1];
-  EXPECT_LT(idle.t, 0.0f);
+  EXPECT_LT(idle.countdown, 0.0f);
   walkers[0]->pressed = false;
   idle.pressed = true;
   plat::journal::Clear();
@@ -183,7 +183,7 @@ TEST_F(SoundTest, FootstepsEveryHalfSecondAndOnceAtTimeScaleZero) {
 
   plat::journal::Clear();
   walkers[0]->pressed = true;
-  walkers[0]->t = 0;
+  walkers[0]->countdown = 0;
   idle.pressed = false;
   e.SetTimeScale(0);
   Frames(100, 0.125);
