@@ -27,7 +27,7 @@ $APT_INSTALL \
 if [ "$arm64" = 1 ]; then
   $APT_INSTALL g++-aarch64-linux-gnu qemu-user \
     libsqlite3-dev:arm64 libcurl4-openssl-dev:arm64 libbullet-dev:arm64 librecast-dev:arm64 \
-    libopenal-dev:arm64 libsdl2-dev:arm64 libepoxy-dev:arm64 libstb-dev:arm64 libsdl2-ttf-dev:arm64 \
-    libfontconfig-dev:arm64 openjdk-17-jdk-headless:arm64 libgtest-dev:arm64 libgmock-dev:arm64 \
-    libbenchmark-dev:arm64
+    libopenal-dev:arm64 libsdl2-dev:arm64 libepoxy-dev:arm64 libstb-dev:arm64 \
+    libsdl2-ttf-dev:arm64 libfontconfig-dev:arm64 openjdk-17-jdk-headless:arm64 \
+    libgtest-dev:arm64 libgmock-dev:arm64 libbenchmark-dev:arm64
 fi
