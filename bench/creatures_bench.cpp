@@ -134,6 +134,42 @@ BENCHMARK(BM_LevelFrameWithCreatures)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelFrameRoamingOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// The first frame after N creatures (half of each class) spawn in a loaded level: every creature's
+// first run finds the level manager and the player. Goal: under 5 ms at 1,000.
+void BM_FirstFrameAfterSpawn(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      plat::Engine e;
+      if (!LoadLevel(e, kLevelIndex)) {
+        state.SkipWithError("level did not load");
+        return;
+      }
+      auto* nav = plat::nav::NavSystem::Current();
+      e.RunFrame(1.0 / 60);  // the level's own first runs and its mesh
+      auto& controls = e.CreateObject("Controls");
+      auto& panel = e.CreateObject("Panel");
+      std::mt19937 rng(5);
+      std::uniform_real_distribution<float> coord(-27, 27);
+      for (int i = 0; i < count; ++i) {
+        plat::Vec3 p{coord(rng), 0, coord(rng)};
+        if (nav) nav->NearestPoint(p, p, {1, 1, 1});
+        if (i % 2 == 0) {
+          AddCreature<Enemctr>(e, p, controls, panel);
+        } else {
+          AddCreature<myenemct>(e, p, controls, panel);
+        }
+      }
+      state.ResumeTiming();
+      e.RunFrame(1.0 / 60);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstFrameAfterSpawn)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_LevelMeshBuild(benchmark::State& state) {
   plat::Engine e;
   if (!LoadLevel(e, static_cast<int>(state.range(0)))) {

@@ -2,6 +2,7 @@
 // code. Goals: load under 30 ms, frame under 0.1 ms.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,47 @@ void BM_LoadScene2000Objects(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadScene2000Objects)->Unit(benchmark::kMillisecond);
+
+// A flat scene of N roots, each with a component whose reference names another root by path, so
+// the load resolves N path references. Goal: the cost per object stays within 1.2 times from 500
+// to 20,000 objects (counter us_per_object).
+std::string WriteFlatScene(int count) {
+  auto dir = std::filesystem::temp_directory_path() / "toyhunt-bench";
+  std::filesystem::create_directories(dir);
+  const std::string name = "flat" + std::to_string(count);
+  std::ofstream out(dir / (name + ".json"));
+  out << R"({"objects": [)";
+  for (int r = 0; r < count; ++r) {
+    if (r) out << ",";
+    out << R"({"name": "Root)" << r << R"(", "components": [{"type": "BenchIdle", "other": "/Root)"
+        << (count - 1 - r) << R"("}]})";
+  }
+  out << "]}";
+  std::ofstream(dir / (name + "_build.json"))
+      << R"({"scenes": [{"name": "flat", "file": ")" << name << R"(.json"}]})";
+  return (dir / (name + "_build.json")).string();
+}
+
+void BM_LoadFlatScene(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  std::string build = WriteFlatScene(count);
+  plat::log::SetPrintToStderr(false);
+  double seconds = 0;
+  for (auto _ : state) {
+    plat::ClearSceneFileCache();
+    plat::Engine e;
+    Setup(e, build);
+    const auto start = std::chrono::steady_clock::now();
+    bool ok = e.LoadSceneAtOnce(0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    benchmark::DoNotOptimize(ok);
+    state.SetIterationTime(took.count());
+    seconds += took.count();
+  }
+  state.counters["us_per_object"] =
+      seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(count);
+}
+BENCHMARK(BM_LoadFlatScene)->Arg(500)->Arg(20'000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_FrameOf2000Objects(benchmark::State& state) {
   std::string build = WriteScene();

@@ -266,21 +266,46 @@ std::vector<SceneObject*> Engine::Roots() const {
   return out;
 }
 
-void Engine::CollectOrder(SceneObject& object, std::vector<Component*>& out) {
+void Engine::CollectOrder(SceneObject& object, std::vector<Component*>& out,
+                          std::vector<SceneObject*>* objects) {
+  if (objects) objects->push_back(&object);
   for (auto& c : object.components_) out.push_back(c.get());
   for (ObjectId id : object.children_)
-    if (SceneObject* child = Resolve(id)) CollectOrder(*child, out);
+    if (SceneObject* child = Resolve(id)) CollectOrder(*child, out, objects);
 }
 
 void Engine::RebuildOrder() {
-  ordered_.clear();
-  for (SceneObject* root : Roots()) CollectOrder(*root, ordered_);
+  // A fresh list: a frame step may still be walking the old one.
+  auto fresh = std::make_shared<std::vector<Component*>>();
+  fresh->reserve(ordered_->size());
+  orderedObjects_.clear();
+  for (SceneObject* root : Roots()) CollectOrder(*root, *fresh, &orderedObjects_);
+  ordered_ = std::move(fresh);
   orderDirty_ = false;
+  ++orderVersion_;
 }
 
 const std::vector<Component*>& Engine::AllComponents() {
   if (orderDirty_) RebuildOrder();
+  return *ordered_;
+}
+
+std::shared_ptr<const std::vector<Component*>> Engine::OrderSnapshot() {
+  if (orderDirty_) RebuildOrder();
   return ordered_;
+}
+
+const std::vector<Component*>& Engine::Members(std::type_index type,
+                                               bool (*isA)(const Component*)) {
+  const std::vector<Component*>& all = AllComponents();
+  TypeList& list = typeLists_[type];
+  if (list.version != orderVersion_) {
+    list.members.clear();
+    for (Component* c : all)
+      if (isA(c)) list.members.push_back(c);
+    list.version = orderVersion_;
+  }
+  return list.members;
 }
 
 std::vector<Component*> Engine::FindAllByTypeName(std::string_view typeName, bool includeInactive) {
@@ -291,16 +316,19 @@ std::vector<Component*> Engine::FindAllByTypeName(std::string_view typeName, boo
 }
 
 SceneObject* Engine::FindTagged(std::string_view tag) {
-  for (SceneObject* root : Roots()) {
-    std::vector<SceneObject*> stack{root};
-    while (!stack.empty()) {
-      SceneObject* o = stack.back();
-      stack.pop_back();
-      if (o->activeInHierarchy_ && !o->destroyPending_ && o->tag_ == tag) return o;
-      for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-        if (SceneObject* child = Resolve(*it)) stack.push_back(child);
-    }
+  AllComponents();  // brings orderedObjects_ up to date
+  auto it = tagLists_.find(tag);
+  if (it == tagLists_.end()) it = tagLists_.emplace(std::string(tag), TagList{}).first;
+  TagList& list = it->second;
+  if (list.version != orderVersion_ || list.tagChanges != SceneObject::TagChanges()) {
+    list.objects.clear();
+    for (SceneObject* o : orderedObjects_)
+      if (o->tag_ == tag) list.objects.push_back(o);
+    list.version = orderVersion_;
+    list.tagChanges = SceneObject::TagChanges();
   }
+  for (SceneObject* o : list.objects)
+    if (o->activeInHierarchy_ && !o->destroyPending_) return o;
   return nullptr;
 }
 
@@ -520,8 +548,8 @@ void Engine::RunInvokeStep() {
 // ----------------------------------------------------------------------------------------
 
 void Engine::RunFirstRunStep() {
-  std::vector<Component*> list = AllComponents();
-  for (Component* c : list) {
+  const auto list = OrderSnapshot();
+  for (Component* c : *list) {
     if (c->firstRunDue_ && c->IsEnabledInTree()) {
       c->firstRunDue_ = false;
       c->firstRunDone_ = true;
@@ -545,16 +573,16 @@ void Engine::RunFrame(double dt) {
     for (EngineSystem* s : systemOrder_) s->StepPhysics(sdt);  // 4
   {
     // Components added during the step wait for their first run; removed ones are only pending.
-    std::vector<Component*> list = AllComponents();
-    for (Component* c : list)
+    const auto list = OrderSnapshot();
+    for (Component* c : *list)
       if (c->firstRunDone_ && c->IsEnabledInTree()) c->OnFrame();  // 5
   }
   RunRoutineStep();  // 6
   RunInvokeStep();
   for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledFrameTime());  // 7
   {
-    std::vector<Component*> list = AllComponents();
-    for (Component* c : list)
+    const auto list = OrderSnapshot();
+    for (Component* c : *list)
       if (c->firstRunDone_ && c->IsEnabledInTree()) c->OnAfterFrame();  // 8
   }
   for (EngineSystem* s : systemOrder_) s->Present(frameTime());  // 9

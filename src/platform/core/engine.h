@@ -5,6 +5,7 @@
 
 #include <coroutine>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -99,19 +100,18 @@ class Engine {
   SceneObject* FindTagged(std::string_view tag);  // first active object with that tag
   // "/A/B/C": object names from a root of any loaded scene, active or not; nullptr when absent.
   SceneObject* FindByPath(std::string_view path) const;
+  // Both in engine order, from a list per type kept until the next change to the scene tree.
   template <class T>
   T* FindFirst(bool includeInactive = false) {
-    for (Component* c : AllComponents())
-      if (Usable(c, includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) return t;
+    for (Component* c : Members(typeid(T), &IsA<T>))
+      if (Usable(c, includeInactive)) return dynamic_cast<T*>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) {
     std::vector<T*> out;
-    for (Component* c : AllComponents())
-      if (Usable(c, includeInactive))
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+    for (Component* c : Members(typeid(T), &IsA<T>))
+      if (Usable(c, includeInactive)) out.push_back(dynamic_cast<T*>(c));
     return out;
   }
   std::vector<Component*> FindAllByTypeName(std::string_view typeName, bool includeInactive);
@@ -200,12 +200,22 @@ class Engine {
     std::string name;
   };
 
+  template <class T>
+  static bool IsA(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+  }
+  // Every component of the type (and of types derived from it) in engine order, active or not.
+  const std::vector<Component*>& Members(std::type_index type, bool (*isA)(const Component*));
+  // The engine order, shared with the frame steps that walk it, so a rebuild during a step
+  // leaves the walked list alone instead of copying it every step.
+  std::shared_ptr<const std::vector<Component*>> OrderSnapshot();
   bool Usable(const Component* c, bool includeInactive) const {
     return !c->destroyPending_ && !c->object().DestroyPending() &&
            (includeInactive || c->object().activeInTree());
   }
   void RebuildOrder();
-  void CollectOrder(SceneObject& object, std::vector<Component*>& out);
+  void CollectOrder(SceneObject& object, std::vector<Component*>& out,
+                    std::vector<SceneObject*>* objects = nullptr);
   void RunFirstRunStep();
   void RunRoutineStep();
   void RunInvokeStep();
@@ -237,8 +247,21 @@ class Engine {
   std::vector<ObjectId> pendingDestroyObjects_;
   std::vector<ComponentId> pendingDestroyComponents_;
 
-  std::vector<Component*> ordered_;
+  std::shared_ptr<std::vector<Component*>> ordered_ = std::make_shared<std::vector<Component*>>();
+  std::vector<SceneObject*> orderedObjects_;  // every object, in the same order
   bool orderDirty_ = true;
+  uint64_t orderVersion_ = 0;  // raised by every rebuild of the order
+  struct TypeList {
+    std::vector<Component*> members;
+    uint64_t version = 0;  // the order it was taken from
+  };
+  std::unordered_map<std::type_index, TypeList> typeLists_;
+  struct TagList {
+    std::vector<SceneObject*> objects;
+    uint64_t version = 0;
+    uint64_t tagChanges = 0;
+  };
+  std::map<std::string, TagList, std::less<>> tagLists_;
   bool loading_ = false;  // the loader's first phase: components get their hooks from Awaken
 
   std::vector<RoutineSlot> routines_;

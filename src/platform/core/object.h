@@ -24,7 +24,12 @@ class SceneObject {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) { tag_ = std::move(tag); }
+  void SetTag(std::string tag) {
+    tag_ = std::move(tag);
+    ++tagChanges_;
+  }
+  // Raised by every SetTag in the process, so lists of tagged objects know when to look again.
+  static uint64_t TagChanges() { return tagChanges_; }
   bool HasTag(std::string_view tag) const { return tag_ == tag; }  // ordinal, case-sensitive
   int layer() const { return layer_; }
   void SetLayer(int layer) { layer_ = layer; }
@@ -96,6 +101,7 @@ class SceneObject {
   ObjectId id_;
   std::string name_;
   std::string tag_ = "Untagged";
+  static inline uint64_t tagChanges_ = 0;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

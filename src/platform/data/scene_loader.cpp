@@ -67,6 +67,8 @@ class SceneBuilder final : public LoadContext {
     for (SceneObject* o : created_roots_)
       if (engine_.Resolve(o->id())) engine_.Discard(*o);
     roots_.clear();
+    rootsByName_.clear();
+    indexedRoots_ = 0;
   }
 
   const std::vector<SceneObject*>& roots() const { return roots_; }
@@ -81,10 +83,24 @@ class SceneBuilder final : public LoadContext {
       // Inside a placed template, its own root name means that copy.
       for (const Scope* sc = currentScope_.get(); sc; sc = sc->outer.get())
         if (sc->object && sc->rootName == first) return engine_.Resolve(sc->object->id());
-      for (SceneObject* r : roots_)
-        if (r->name() == first) return r;
-      return nullptr;
+      return RootNamed(first);
     });
+  }
+
+  // The first root with that name. Roots only ever join at the end, so the index grows with
+  // them; a root renamed since it was indexed is checked and found by a scan instead.
+  SceneObject* RootNamed(std::string_view name) {
+    for (; indexedRoots_ < roots_.size(); ++indexedRoots_) {
+      SceneObject* r = roots_[indexedRoots_];
+      rootsByName_.emplace(r->name(), r);
+    }
+    if (auto it = rootsByName_.find(std::string(name));
+        it != rootsByName_.end() && it->second->name() == name) {
+      return it->second;
+    }
+    for (SceneObject* r : roots_)
+      if (r->name() == name) return r;
+    return nullptr;
   }
 
   bool ResolveTemplate(std::string_view name, TemplateRef& out, std::string& error) override {
@@ -279,6 +295,8 @@ class SceneBuilder final : public LoadContext {
   std::string file_;
   std::shared_ptr<const SceneFile> scene_;
   std::vector<SceneObject*> roots_;
+  std::unordered_map<std::string, SceneObject*> rootsByName_;
+  size_t indexedRoots_ = 0;
   std::vector<SceneObject*> created_roots_;
   std::vector<SceneObject*> persistent_;
   std::vector<Deferred> deferred_;
