@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "creature_spawn.h"
 #include "creatures/enemctr.h"
 #include "creatures/myenemct.h"
 #include "platform/anim/state_animation.h"
@@ -33,25 +34,6 @@ bool LoadLevel(plat::Engine& e, int index) {
   e.SetBuildList(std::move(build));
   plat::RunSystemInstallers(e);
   return e.LoadSceneAtOnce(index);
-}
-
-template <class C>
-void AddCreature(plat::Engine& e, plat::Vec3 at, plat::SceneObject& controls,
-                 plat::SceneObject& panel) {
-  auto& o = e.CreateObject("Creature");
-  o.SetPosition(at);
-  auto& agent = o.Add<plat::nav::NavAgent>();
-  agent.speed = 3.2f;
-  agent.arriveDistance = 0.1f;
-  auto& body = e.CreateObject("Body", &o);
-  plat::anim::AnimState scream;
-  scream.name = "scream";
-  scream.duration = 1;
-  body.Add<plat::anim::StateAnimation>().states.push_back(scream);
-  e.CreateObject("FacePoint", &o);
-  C& c = o.Add<C>();
-  c.ctrui = controls;
-  c.losepanel = panel;
 }
 
 // With `chase` the player circles within reach; without, it stands out of reach and all roam.
@@ -80,9 +62,9 @@ void LevelFrame(benchmark::State& state, bool chase) {
     while (!nav->NearestPoint({coord(rng), 0, coord(rng)}, p, {1, 1, 1})) {
     }
     if (i % 2 == 0) {
-      AddCreature<Enemctr>(e, p, controls, panel);
+      bench::AddCreature<Enemctr>(e, p, 3.2f, controls, panel);
     } else {
-      AddCreature<myenemct>(e, p, controls, panel);
+      bench::AddCreature<myenemct>(e, p, 3.2f, controls, panel);
     }
   }
   // The player runs a circle of radius 22 at 8 units/s: some creatures chase, others roam or
@@ -156,9 +138,9 @@ void BM_FirstFrameAfterSpawn(benchmark::State& state) {
         plat::Vec3 p{coord(rng), 0, coord(rng)};
         if (nav) nav->NearestPoint(p, p, {1, 1, 1});
         if (i % 2 == 0) {
-          AddCreature<Enemctr>(e, p, controls, panel);
+          bench::AddCreature<Enemctr>(e, p, 3.2f, controls, panel);
         } else {
-          AddCreature<myenemct>(e, p, controls, panel);
+          bench::AddCreature<myenemct>(e, p, 3.2f, controls, panel);
         }
       }
       state.ResumeTiming();
