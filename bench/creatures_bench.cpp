@@ -46,7 +46,7 @@ void LevelFrame(benchmark::State& state, bool chase) {
   // The level's own creatures make way for the counted ones.
   if (plat::SceneObject* own = e.FindByPath("/Creatures")) e.Destroy(*own);
   plat::SceneObject* player = e.FindByPath("/Player");
-  auto* nav = plat::nav::NavSystem::Current();
+  auto* nav = plat::engine().system<plat::nav::NavSystem>();
   if (!player || !nav || !nav->EnsureMesh()) {
     state.SkipWithError("no player or no mesh");
     return;
@@ -128,7 +128,7 @@ void BM_FirstFrameAfterSpawn(benchmark::State& state) {
         state.SkipWithError("level did not load");
         return;
       }
-      auto* nav = plat::nav::NavSystem::Current();
+      auto* nav = plat::engine().system<plat::nav::NavSystem>();
       e.RunFrame(1.0 / 60);  // the level's own first runs and its mesh
       auto& controls = e.CreateObject("Controls");
       auto& panel = e.CreateObject("Panel");
@@ -158,7 +158,7 @@ void BM_LevelMeshBuild(benchmark::State& state) {
     state.SkipWithError("level did not load");
     return;
   }
-  auto* nav = plat::nav::NavSystem::Current();
+  auto* nav = plat::engine().system<plat::nav::NavSystem>();
   for (auto _ : state) {
     nav->MarkDirty();
     benchmark::DoNotOptimize(nav->EnsureMesh());

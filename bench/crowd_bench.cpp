@@ -49,7 +49,7 @@ void BM_CrowdFrame(benchmark::State& state) {
   plat::Engine e;
   plat::RunSystemInstallers(e);
   bench::AddCrowdGeometry(e, world);
-  auto* nav = plat::nav::NavSystem::Current();
+  auto* nav = plat::engine().system<plat::nav::NavSystem>();
   if (!nav || !nav->EnsureMesh()) {
     state.SkipWithError("no navigation mesh");
     return;

@@ -5,7 +5,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/journal.h"
 
-plat::Ref<SoundManager> SoundManager::instance;
+plat::InstanceSlot<SoundManager> SoundManager::instance;
 
 void Sounds::Describe(plat::TypeBuilder<Sounds>& t) {
   t.field(&Sounds::name, "name");
@@ -17,16 +17,15 @@ void Sounds::Describe(plat::TypeBuilder<Sounds>& t) {
 
 SoundManager::~SoundManager() {
   // A handle left behind could name a component of a later engine (tests run several in turn).
-  if (instance.id() == id()) instance = {};
+  instance.Release(*this);
 }
 
 void SoundManager::OnCreated() {
-  if (instance) {
+  if (!instance.TakeIfFree(*this)) {
     // The manager of an earlier scene stays; this one goes with its whole object.
     plat::engine().Destroy(object());
     return;
   }
-  instance = this;
   plat::engine().MarkPersistent(object());
   for (Sounds& s : sounds) {
     auto& src = object().Add<plat::SoundEmitter>();

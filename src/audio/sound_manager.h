@@ -8,6 +8,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/instance_slot.h"
 #include "platform/core/reflect.h"
 
 // One entry of the table; scene data fills in everything but `audio`.
@@ -23,7 +24,7 @@ struct Sounds {
 
 class SoundManager : public plat::Component {
  public:
-  static plat::Ref<SoundManager> instance;
+  static plat::InstanceSlot<SoundManager> instance;
 
   std::vector<Sounds> sounds;
   float timer = 0;

@@ -8,7 +8,7 @@
 #include "platform/log/log.h"
 #include "saved/keys.h"
 
-plat::Ref<gamemanager> gamemanager::instance;
+plat::InstanceSlot<gamemanager> gamemanager::instance;
 
 namespace {
 
@@ -24,11 +24,11 @@ int32_t gamemanager::Following(int32_t n) {
 
 gamemanager::~gamemanager() {
   // A handle left behind could name another component of a later engine (tests run several).
-  if (instance.id() == id()) instance = {};
+  instance.Release(*this);
 }
 
 void gamemanager::OnCreated() {
-  instance = this;
+  instance.Take(*this);
   onstartfirsttime();
 }
 
@@ -138,7 +138,7 @@ void gamemanager::LevelToLoad() {
 
 void gamemanager::Describe(plat::TypeBuilder<gamemanager>& t) {
   t.field(&gamemanager::LevelsContenu, "LevelsContenu");
-  t.property("instanceSet", [](const gamemanager& g) { return instance.get() == &g; });
+  t.property("instanceSet", [](const gamemanager& g) { return instance.Holds(g); });
   t.op(&gamemanager::getLevel, "getLevel");
   t.op(&gamemanager::setLevel, "setLevel");
   t.op(&gamemanager::getcoin, "getcoin");

@@ -7,12 +7,13 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/instance_slot.h"
 #include "platform/core/reflect.h"
 
 class gamemanager : public plat::Component {
  public:
   // The one created most recently; replaced by every new gamemanager without a check.
-  static plat::Ref<gamemanager> instance;
+  static plat::InstanceSlot<gamemanager> instance;
 
   // Element i is shown while "level" is i.
   std::vector<plat::ObjectRef> LevelsContenu;

@@ -3,16 +3,16 @@
 #include "platform/core/engine.h"
 #include "progress/gamemanager.h"
 
-plat::Ref<UiManager> UiManager::instance;
+plat::InstanceSlot<UiManager> UiManager::instance;
 
 UiManager::~UiManager() {
   // A handle left behind could name another component of a later engine (tests run several),
   // which would then hold the slot against this scene's HUD.
-  if (instance.id() == id()) instance = {};
+  instance.Release(*this);
 }
 
 void UiManager::OnCreated() {
-  if (!instance) instance = this;
+  instance.TakeIfFree(*this);
 }
 
 void UiManager::OnFirstRun() {
@@ -56,7 +56,7 @@ void UiManager::Describe(plat::TypeBuilder<UiManager>& t) {
   t.field(&UiManager::bullet, "bullet");
   t.field(&UiManager::t1, "t1");
   t.field(&UiManager::t2, "t2");
-  t.property("isInstance", [](const UiManager& u) { return instance.get() == &u; });
+  t.property("isInstance", [](const UiManager& u) { return instance.Holds(u); });
   t.op(&UiManager::TimtScale, "TimtScale");
   t.op(&UiManager::ShowTip, "ShowTip");
   t.op(&UiManager::shootpower, "shootpower");

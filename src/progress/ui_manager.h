@@ -3,13 +3,14 @@
 
 #include "platform/core/component.h"
 #include "platform/core/handle.h"
+#include "platform/core/instance_slot.h"
 #include "platform/core/reflect.h"
 
 class UiManager : public plat::Component {
  public:
   // The live level HUD. Taken only while empty or stale, so a second HUD in the same scene does
   // not steal it; a scene change destroys the old HUD and frees it.
-  static plat::Ref<UiManager> instance;
+  static plat::InstanceSlot<UiManager> instance;
 
   plat::ObjectRef winpanel;
   plat::TemplateRef bullet;

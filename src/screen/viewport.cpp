@@ -7,7 +7,7 @@
 #include "platform/core/object.h"
 #include "platform/log/log.h"
 
-plat::Ref<CameraViewportHandler> CameraViewportHandler::Instance;
+plat::InstanceSlot<CameraViewportHandler> CameraViewportHandler::Instance;
 
 namespace {
 plat::AutoRegister<CameraViewportHandler> registerHandler("CameraViewportHandler");
@@ -19,7 +19,7 @@ void CameraViewportHandler::OnCreated() {
   // The handler needs a camera on its object; one is added as the requirement implies.
   if (!cam) cam = &object().Add<plat::Camera>();
   camera = cam;
-  Instance = this;
+  Instance.Take(*this);
   ComputeResolution();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/instance_slot.h"
 #include "platform/core/reflect.h"
 #include "platform/render/camera.h"
 
@@ -13,7 +14,7 @@ class CameraViewportHandler : public plat::Component {
   plat::Color wireColor{1, 1, 1, 1};
   float UnitsSize = 1;
   int constraint = static_cast<int>(ViewportConstraint::Portrait);
-  static plat::Ref<CameraViewportHandler> Instance;
+  static plat::InstanceSlot<CameraViewportHandler> Instance;
   plat::Ref<plat::Camera> camera;
 
   float Width() const { return _width; }

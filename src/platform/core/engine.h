@@ -291,6 +291,13 @@ void RunSystemInstallers(Engine& engine);
 Engine& engine();
 bool HasEngine();
 
+// engine().system<S>() for code that may run with no engine (hooks during an engine's teardown,
+// calls from tests without one): nullptr then, as for an engine without that system.
+template <class S>
+S* SystemIfRunning() {
+  return HasEngine() ? engine().system<S>() : nullptr;
+}
+
 template <class T>
 T& SceneObject::Add() {
   const TypeInfo* info = TypeRegistry::Global().Find<T>();

@@ -197,10 +197,10 @@ float ArriveDistance(const NavAgent& a) {
 // ---- Components ---------------------------------------------------------------------------------
 
 void NavSurface::OnEnabled() {
-  if (auto* s = NavSystem::Current()) s->MarkDirty();
+  if (auto* s = SystemIfRunning<NavSystem>()) s->MarkDirty();
 }
 void NavSurface::OnDisabled() {
-  if (auto* s = NavSystem::Current()) s->MarkDirty();
+  if (auto* s = SystemIfRunning<NavSystem>()) s->MarkDirty();
 }
 void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
   t.field(&NavSurface::size, "size");
@@ -208,10 +208,10 @@ void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
 }
 
 void NavObstacle::OnEnabled() {
-  if (auto* s = NavSystem::Current()) s->MarkDirty();
+  if (auto* s = SystemIfRunning<NavSystem>()) s->MarkDirty();
 }
 void NavObstacle::OnDisabled() {
-  if (auto* s = NavSystem::Current()) s->MarkDirty();
+  if (auto* s = SystemIfRunning<NavSystem>()) s->MarkDirty();
 }
 void NavObstacle::Describe(TypeBuilder<NavObstacle>& t) {
   t.field(&NavObstacle::size, "size");
@@ -219,37 +219,37 @@ void NavObstacle::Describe(TypeBuilder<NavObstacle>& t) {
 }
 
 bool NavAgent::GoTo(Vec3 target) {
-  NavSystem* s = NavSystem::Current();
+  NavSystem* s = SystemIfRunning<NavSystem>();
   return s && s->GoTo(*this, target);
 }
 void NavAgent::Stop() {
-  if (NavSystem* s = NavSystem::Current())
+  if (NavSystem* s = SystemIfRunning<NavSystem>())
     s->Stop(*this);
   else
     stopped_ = true;
 }
 void NavAgent::Resume() {
-  if (NavSystem* s = NavSystem::Current())
+  if (NavSystem* s = SystemIfRunning<NavSystem>())
     s->Resume(*this);
   else
     stopped_ = false;
 }
 void NavAgent::ClearRoute() {
-  if (NavSystem* s = NavSystem::Current()) s->ClearRoute(*this);
+  if (NavSystem* s = SystemIfRunning<NavSystem>()) s->ClearRoute(*this);
   hasPath_ = arrived_ = moving_ = false;
   remaining_ = 0;
 }
 float NavAgent::pathRemaining() const {
   if (!hasPath_) return 0;
   if (remainingExact_) return remaining_;
-  NavSystem* s = NavSystem::Current();
+  NavSystem* s = SystemIfRunning<NavSystem>();
   return s ? s->RemainingDistance(*this) : remaining_;
 }
 void NavAgent::OnEnabled() {
-  if (auto* s = NavSystem::Current()) s->Register(*this);
+  if (auto* s = SystemIfRunning<NavSystem>()) s->Register(*this);
 }
 void NavAgent::OnDisabled() {
-  if (auto* s = NavSystem::Current()) s->Unregister(*this);
+  if (auto* s = SystemIfRunning<NavSystem>()) s->Unregister(*this);
   crowdIndex_ = -1;
   hasPath_ = arrived_ = moving_ = false;
   remaining_ = 0;
@@ -282,10 +282,6 @@ void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
 
 NavSystem::NavSystem() : impl_(std::make_unique<Impl>()) {}
 NavSystem::~NavSystem() = default;
-
-NavSystem* NavSystem::Current() {
-  return HasEngine() ? engine().system<NavSystem>() : nullptr;
-}
 
 bool NavSystem::HasMesh() const {
   return impl_->mesh != nullptr;

@@ -139,8 +139,6 @@ class NavSystem : public EngineSystem {
   void ClearRoute(NavAgent& agent);
   float RemainingDistance(const NavAgent& agent);
 
-  static NavSystem* Current();
-
  private:
   struct Impl;
   bool Placed(const NavAgent& agent) const;

@@ -165,7 +165,7 @@ std::shared_ptr<Request> Get(std::string url, GetOptions options) {
   state->url = std::move(url);
   state->options = std::move(options);
   auto request = std::make_shared<Request>(state);
-  WebSystem* system = HasEngine() ? engine().system<WebSystem>() : nullptr;
+  WebSystem* system = SystemIfRunning<WebSystem>();
   if (!system) {
     state->error = "web requests are not available: the web facility is not installed";
     state->seen = true;
