@@ -21,9 +21,10 @@ CONTENTS_PER_LEVEL = 3
 
 # ---- 2D screens (tools/ui_screens.py) --------------------------------------------------------------
 
-from ui_layout import obj  # noqa: E402
-from ui_screens import (HUD, OBJECTIVE, backdrop, canvas, home_ui, hud, loading_ui, menu_services, menu_ui,  # noqa: E402
-                        mode_overlay, policy_ui, scene, start_ui, touch_controls, video_badge)
+from ui_layout import BOTTOM, CENTRE, TOP, obj, place  # noqa: E402
+from ui_screens import (HUD, OBJECTIVE, PANEL_ART, backdrop, bind, button, canvas, dialog, heading,  # noqa: E402
+                        home_ui, hud, loading_ui, menu_services, menu_ui, mode_overlay, policy_ui, scene,
+                        start_ui, touch_controls, video_badge)
 
 
 def start_scene():
@@ -58,60 +59,32 @@ def loading_scene():
 
 from toys import TOYS, TRIGGER_CENTRE, TRIGGER_SIZE  # noqa: E402  (shared with make_pictures.py)
 
-GROUND_LAYER = 3
+import level_plan  # noqa: E402
+
+GROUND_LAYER = level_plan.GROUND_LAYER
+# Each level is built from its plan in tools/levels/ (docs/levels.md has the notation).
+LEVEL_PLANS = {1: "house.txt", 2: "school.txt", 3: "hospital.txt"}
+_built = {}
 
 
-def solid(name, position, size, color="#3A3330", walkable=False):
-    """A static box on the ground layer: drawn, collided with, and part of the navigation mesh."""
-    comps = [{"type": "MeshVisual", "mesh": "cube", "color": color},
-             {"type": "BoxVolume", "size": [1, 1, 1]}]
-    comps.append({"type": "NavSurface", "size": [1, 1, 1]} if walkable else {"type": "NavObstacle", "size": [1, 1, 1]})
-    return obj(name, comps, position=list(position), scale=list(size), layer=GROUND_LAYER)
+def level(number):
+    """The built plan of a level (a level number, or a mode's (plan, header overrides)): geometry,
+    doors, toy slots, creature and player starts."""
+    name, overrides = (LEVEL_PLANS.get(number, LEVEL_PLANS[1]), ()) if isinstance(number, int) else number
+    key = (name, overrides)
+    if key not in _built:
+        _built[key] = level_plan.build(name, dict(overrides))
+    return _built[key]
 
 
 def level_geometry(number):
-    half = 30
-    parts = [solid("Floor", (0, -0.5, 0), (2 * half, 1, 2 * half), "#2A2624", walkable=True)]
-    for name, pos, size in (("WallNorth", (0, 2, half), (2 * half, 5, 1)), ("WallSouth", (0, 2, -half), (2 * half, 5, 1)),
-                            ("WallEast", (half, 2, 0), (1, 5, 2 * half)), ("WallWest", (-half, 2, 0), (1, 5, 2 * half))):
-        parts.append(solid(name, pos, size))
-    # Each level has its own inner walls, so the three maps differ.
-    inner = {1: [((-10, 1.5, 5), (16, 3, 1)), ((12, 1.5, -8), (1, 3, 18))],
-             2: [((0, 1.5, 0), (30, 3, 1)), ((-15, 1.5, 15), (1, 3, 14)), ((15, 1.5, -15), (1, 3, 14))],
-             3: [((-8, 1.5, -8), (1, 3, 24)), ((8, 1.5, 8), (1, 3, 24)), ((0, 1.5, 20), (12, 3, 1))]}
-    for i, (pos, size) in enumerate(inner.get(number, inner[1])):
-        parts.append(solid("Wall%d" % (i + 1), pos, size, "#453C37"))
-    # Furniture standing on the floor: obstacles to walk and navigate around, kept clear of the
-    # toy slots (at least 5 units) and of the player's start.
-    for name, (x, z), (w, h, d), colour in LEVEL_PROPS.get(number, LEVEL_PROPS[1]):
-        parts.append(solid(name, (x, h / 2, z), (w, h, d), colour))
-    return obj("Geometry", children=parts)
+    return level(number)["geometry"]
 
 
-CRATE, PILLAR, WOOD, CLOTH = "#5A4632", "#4A4A52", "#6B4E36", "#503040"
-LEVEL_PROPS = {
-    1: [("Crate1", (-14, -12), (2, 2, 2), CRATE), ("Crate2", (6, -12), (1.5, 1.5, 1.5), CRATE),
-        ("Crate3", (-2, -4), (1.2, 1.2, 1.2), CRATE), ("Pillar1", (0, 12), (1, 4, 1), PILLAR),
-        ("Pillar2", (-20, 14), (1, 4, 1), PILLAR), ("Shelf", (-27, -6), (1, 2.5, 8), WOOD),
-        ("Table", (16, 22), (3, 1, 2), WOOD), ("Sofa", (24, -12), (2, 1.2, 5), CLOTH),
-        ("Wardrobe", (-6, 27), (4, 3, 2), WOOD)],
-    2: [("Crate1", (-14, -6), (2, 2, 2), CRATE), ("Crate2", (8, -8), (2, 1.5, 2), CRATE),
-        ("Crate3", (-4, 10), (1.2, 1.2, 1.2), CRATE), ("Pillar1", (-22, -22), (1, 4, 1), PILLAR),
-        ("Pillar2", (22, 22), (1, 4, 1), PILLAR), ("Shelf", (26.5, -4), (1, 2.5, 8), WOOD),
-        ("Bed", (-24, 14), (4, 0.8, 6), CLOTH), ("Table", (8, 22), (3, 1, 2), WOOD)],
-    3: [("Crate1", (-16, -10), (2, 2, 2), CRATE), ("Crate2", (14, -8), (1.5, 1.5, 1.5), CRATE),
-        ("Crate3", (26, -26), (1.2, 1.2, 1.2), CRATE), ("Pillar1", (-2, 8), (1, 4, 1), PILLAR),
-        ("Pillar2", (20, 14), (1, 4, 1), PILLAR), ("Shelf", (-26.5, 10), (1, 2.5, 8), WOOD),
-        ("Table", (-6, -26), (3, 1, 2), WOOD), ("Wardrobe", (14, 27), (4, 3, 2), WOOD)],
-}
+def level_doors(number):
+    return obj("Doors", children=level(number)["doors"])
 
-# Toy slots (x, z) on the floor, in hunt order; they are also the creatures' roaming points, so
-# each stands on open, walkable floor at least 2 units from any wall.
-TOY_SLOTS = {
-    1: [(-6, -16), (20, -22), (22, -2), (18, 14), (4, 22), (-12, 22), (-24, 10), (-12, 0), (-24, -20), (4, 2)],
-    2: [(-6, -14), (22, -20), (24, 6), (6, 10), (-8, 20), (-24, 24), (-22, 4), (-24, -12), (8, -24), (0, 4)],
-    3: [(4, -14), (-16, -22), (-20, 0), (-20, 20), (0, 26), (20, 24), (22, 4), (18, -18), (0, 0), (0, 14)],
-}
+
 TOY_HUNT = "/ToyHunt"
 
 
@@ -144,7 +117,7 @@ def toy(parts, yaw):
 def toy_hunt(number):
     """The toy-hunt object: slots 0 to 9 (only slot 0 on), each holding its toy."""
     slots = [obj("Slot%d" % k, children=[toy(parts, (37 * k) % 360)], active=(k == 0), position=[x, 0, z])
-             for k, ((_, _, parts), (x, z)) in enumerate(zip(TOYS, TOY_SLOTS.get(number, TOY_SLOTS[1])))]
+             for k, ((_, _, parts), (x, z)) in enumerate(zip(TOYS, level(number)["slots"]))]
     return obj(TOY_HUNT[1:], [{"type": "lvlmanager",
                                "sp": ["pictures/" + picture for _, picture, _ in TOYS],
                                "tx": [name for name, _, _ in TOYS],
@@ -158,14 +131,9 @@ def toy_hunt(number):
 # Hidden at a catch: the on-screen controls (templates/touch_controls.json), the HUD's first child.
 CREATURE_CONTROLS = HUD + "/ctrui"
 CREATURE_LOSE_PANEL = HUD + "/LosePanel"
-# Per level: (class, name, (x, z)); each starts more than 45 units from the player's start (nobody
-# is chased in the first frame) and more than 9 from every toy slot (a player who lands on a slot
-# is not caught at once).
-CREATURES = {
-    1: [("Enemctr", "Stalker", (24, 24))],
-    2: [("myenemct", "Grabber", (14, 26))],
-    3: [("Enemctr", "Stalker", (10, 27)), ("myenemct", "Grabber", (-27, 27))],
-}
+# Creatures start where the level's plan puts them: far from the player's start, so nobody is
+# chased in the first frame, and away from the toy slots.
+CREATURE_NAMES = {"Enemctr": "Stalker", "myenemct": "Grabber"}
 
 
 def creature_body():
@@ -214,44 +182,65 @@ def creature(kind, name, x, z):
 
 
 def creatures(number):
-    return obj("Creatures", children=[creature(kind, name, x, z)
-                                      for kind, name, (x, z) in CREATURES.get(number, CREATURES[1])])
+    placed = level(number)["creatures"]
+    return obj("Creatures", children=[creature(kind, CREATURE_NAMES[kind] + ("%d" % (i + 1) if i else ""), x, z)
+                                      for i, (kind, (x, z)) in enumerate(placed)])
 
 
 # Spawn points and random variants: a few crates copied in at the start, and one of three
 # decorations picked at random, so each visit to a level differs a little.
-PROP_SPOTS = {1: [(-27, -27), (27, 27)], 2: [(27, -27), (-27, 27)], 3: [(-27, 27), (27, -27)]}
-
-
 def props(number):
+    (dx, dz), (cx, cz), (mx, mz) = level(number)["decorations"][:3]
     spawns = [obj("CrateSpawn%d" % (i + 1), [{"type": "pointinstant", "g": "templates/crate.json"}],
-                  position=[x, 0.45, z]) for i, (x, z) in enumerate(PROP_SPOTS[number])]
+                  position=[x, 0.45, z]) for i, (x, z) in enumerate(level(number)["spawns"])]
     variants = obj("Decoration", [{"type": "effectCtr"}], [
         obj("BrokenDoll", [{"type": "MeshVisual", "mesh": "sphere", "color": "#C9B8A8"}], active=False,
-            position=[-27, 0.3, 0], scale=[0.6, 0.6, 0.6]),
+            position=[dx, 0.3, dz], scale=[0.6, 0.6, 0.6]),
         obj("Candle", [{"type": "MeshVisual", "mesh": "cylinder", "color": "#E8DCC0", "emission": 0.6},
                        {"type": "Light", "color": "#FFB050", "intensity": 1.5, "range": 8}], active=False,
-            position=[27, 0.3, 0], scale=[0.15, 0.3, 0.15]),
+            position=[cx, 0.3, cz], scale=[0.15, 0.3, 0.15]),
         obj("MusicBox", [{"type": "MeshVisual", "mesh": "cube", "color": "#6A2E2E"}], active=False,
-            position=[0, 0.25, 27], scale=[0.5, 0.5, 0.5]),
+            position=[mx, 0.25, mz], scale=[0.5, 0.5, 0.5]),
     ])
     return obj("Props", children=spawns + [variants])
 
 
 # The game modes: playable variants of the levels, reached by name from the menu's mode buttons.
-# (scene name, file, map, title, ambient, fog colour, fog density)
+# (scene name, file, plan and header overrides, title, ambient, fog colour, fog density)
+DAY = (("sky", "#9FB2C4"), ("floor colour", "#3E5A2E"), ("outside", "#3A5228"))
 MODES = [
-    ("场景_挑战关卡选择", "mode_challenge_select.json", 1, "挑战关卡选择", "#14121A", "#050408", 0.05),
-    ("场景_PVP_前院白天", "mode_pvp_frontyard_day.json", 2, "双人模式：前院白天", "#6A6A72", "#9A9AA4", 0.012),
-    ("场景_沙盒_后院", "mode_sandbox_backyard.json", 3, "沙盒：后院", "#16181A", "#06080A", 0.035),
-    ("场景_沙盒", "mode_sandbox.json", 1, "沙盒：前院", "#2A2020", "#120A08", 0.03),
-    ("场景_挑战_病毒性扩散", "mode_challenge_virus.json", 2, "挑战：病毒性扩散", "#0E1A10", "#041006", 0.06),
-    ("场景_挑战_蘑菇派对", "mode_challenge_mushroom.json", 3, "挑战：蘑菇派对", "#1A0E1C", "#0A040C", 0.05),
+    ("场景_挑战关卡选择", "mode_challenge_select.json", ("house.txt", ()), "挑战关卡选择", "#14121A", "#050408", 0.05),
+    ("场景_PVP_前院白天", "mode_pvp_frontyard_day.json", ("yard_front.txt", DAY), "双人模式：前院白天", "#8A8C90",
+     "#A8B4C0", 0.014),
+    ("场景_沙盒_后院", "mode_sandbox_backyard.json", ("yard_back.txt", ()), "沙盒：后院", "#1A1E26", "#0A0E16", 0.03),
+    ("场景_沙盒", "mode_sandbox.json", ("yard_front.txt", ()), "沙盒：前院", "#1E1C20", "#0C0A10", 0.03),
+    ("场景_挑战_病毒性扩散", "mode_challenge_virus.json", ("hospital.txt", (("lamp colour", "#A0FFA0"),)),
+     "挑战：病毒性扩散", "#0E1A10", "#041006", 0.06),
+    ("场景_挑战_蘑菇派对", "mode_challenge_mushroom.json", ("grove.txt", ()), "挑战：蘑菇派对", "#1A0E1C", "#0A040C",
+     0.035),
 ]
+# The challenge picker of the select mode: the challenge scenes it opens.
+CHALLENGES = [("病毒性扩散", "场景_挑战_病毒性扩散"), ("蘑菇派对", "场景_挑战_蘑菇派对")]
+
+
+def challenge_picker():
+    """A dialog over the select mode's start: pick a challenge, or play this one."""
+    path = "/Canvas/ChallengePicker"
+    picks = [button("Pick%d" % i, caption, [bind(path + "/Pick%d" % i, "SceneLink", "Open")],
+                    place((240, 64), CENTRE, (-140 + 280 * i, 0)), extra=[{"type": "SceneLink", "scene": scene_name}])
+             for i, (caption, scene_name) in enumerate(CHALLENGES)]
+    stay = button("StayButton", "就在这里", [bind(path, "Object", "SetActiveFlag", False)],
+                  place((240, 64), BOTTOM, (0, 50)))
+    return dialog("ChallengePicker", (680, 380), PANEL_ART,
+                  [heading("Heading", "选择挑战", place((560, 60), TOP, (0, -40)), size=40)] + picks + [stay])
 
 
 def mode_scene(name, number, title, ambient, fog_colour, fog_density):
     level = level_scene(number, mode=name)
+    if name == MODES[0][0]:
+        for o in level["objects"]:
+            if o.get("name") == "Canvas":
+                o["children"].append(challenge_picker())
     for o in level["objects"]:
         if o.get("name") == "Lighting":
             o["components"][0].update({"ambient": ambient, "fogColor": fog_colour, "fogDensity": fog_density})
@@ -270,15 +259,16 @@ def level_scene(number, mode=None):
         obj("Lighting", [{"type": "SceneLighting", "ambient": "#14121A", "fog": True, "fogColor": "#050408",
                           "fogDensity": 0.045}]),
         level_geometry(number),
+        level_doors(number),
         toy_hunt(number),
-        {"template": "templates/player.json", "position": [0, 0.05, -20]},
+        {"template": "templates/player.json", "position": [level(number)["start"][0], 0.05, level(number)["start"][1]]},
         creatures(number),
         props(number),
         {"template": "templates/ambience.json"},
         {"template": "templates/tension.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),
-        canvas([hud(mode)]),
+        canvas([hud(mode, level(number)["size"])]),
     ])
 
 

@@ -315,16 +315,16 @@ def objective_hud():
     ])
 
 
-def minimap():
+def minimap(map_size):
     path = HUD + "/MiniMap"
     return obj("MiniMap", [place((180, 180), TOP_LEFT, (MARGIN, -MARGIN)), {"type": "Image", "color": "#00000080"},
                            {"type": "MiniMapController", "miniMapRect": path, "playerIcon": path + "/PlayerIcon",
-                            "worldPlayer": "/Player", "mapSize": [60, 60]}], [
+                            "worldPlayer": "/Player", "mapSize": list(map_size)}], [
         obj("PlayerIcon", [place((14, 14)), {"type": "Image", "color": "#E0C060"}]),
     ])
 
 
-def hud(mode=None):
+def hud(mode=None, map_size=(60, 60)):
     win, lose = end_panels(mode)
     return obj("HUD", [fill(),
                        {"type": "UiManager", "winpanel": HUD + "/WinPanel", "bullet": "templates/bullet.json",
@@ -336,7 +336,7 @@ def hud(mode=None):
         # Fire sits with the thumb's other controls, above the jump button.
         button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")],
                place((160, 64), BOTTOM_RIGHT, (-25, 190))),
-        minimap(),
+        minimap(map_size),
         objective_hud(),
         # Panels last, so they draw over the HUD; the level HUD finds the tip panel by name.
         tip_panel(),

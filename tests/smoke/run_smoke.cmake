@@ -33,6 +33,10 @@ set(checks
     "9_win.png 1 /Canvas/HUD/WinPanel/NextButton/Label"
     "9_win_4x3.png 1 /Canvas/HUD/WinPanel/NextButton/Label"
     "9_win_21x9.png 1 /Canvas/HUD/WinPanel/NextButton/Label")
+# Another script may bring its own list, a picture and its arguments a line (CHECKS).
+if(DEFINED CHECKS)
+  file(STRINGS ${CHECKS} checks)
+endif()
 foreach(check ${checks})
   separate_arguments(args UNIX_COMMAND "${check}")
   list(POP_FRONT args picture)

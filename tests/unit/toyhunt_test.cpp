@@ -2,6 +2,7 @@
 // toy slots: on the navigation floor, reachable from the start and from each other.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/log/log.h"
 #include "platform/nav/nav.h"
 #include "platform/physics/physics.h"
+#include "platform/render/scene_render.h"
 #include "platform/ui/widgets.h"
 #include "progress/lvlmanager.h"
 #include "progress/playerctr.h"
@@ -124,8 +126,18 @@ TEST(ToyHunt, IncompleteSceneDataStopsTheRefreshWhereItIsMissing) {
   }
 }
 
+// A ceiling over a floor point: some drawn box above head height that covers it (levels are
+// indoors; a point without one looks up into the void).
+bool Roofed(plat::Engine& e, plat::Vec3 p) {
+  for (auto* v : e.FindAll<plat::MeshVisual>()) {
+    plat::Vec3 c = v->object().position(), s = v->object().worldScale();
+    if (c.y > 2.5f && std::abs(p.x - c.x) <= s.x / 2 && std::abs(p.z - c.z) <= s.z / 2) return true;
+  }
+  return false;
+}
+
 // The slots double as the creatures' roaming points: each must lie on the navigation mesh, and
-// every one must be reachable from the player's start.
+// every one must be reachable from the player's start; the start and every slot are roofed.
 TEST(ToyHunt, EveryLevelsSlotsAreOnTheConnectedFloor) {
   auto dir = std::filesystem::temp_directory_path() / "toyhunt-slots";
   std::filesystem::remove_all(dir);
@@ -149,6 +161,7 @@ TEST(ToyHunt, EveryLevelsSlotsAreOnTheConnectedFloor) {
     ASSERT_GE(player->ChildCount(), 3u);
     EXPECT_EQ(player->Child(2)->name(), "FacePoint");
     const plat::Vec3 start = player->position();
+    EXPECT_TRUE(Roofed(e, start)) << level;
     for (plat::SceneObject* slot : hunt->object().Children()) {
       plat::Vec3 p = slot->position();
       plat::Vec3 onMesh;
@@ -156,6 +169,7 @@ TEST(ToyHunt, EveryLevelsSlotsAreOnTheConnectedFloor) {
       EXPECT_NEAR(onMesh.x, p.x, 0.05f) << level << " " << slot->name();
       EXPECT_NEAR(onMesh.z, p.z, 0.05f) << level << " " << slot->name();
       EXPECT_GT(nav->PathLength(start, p), 0) << level << " " << slot->name();
+      EXPECT_TRUE(Roofed(e, p)) << level << " " << slot->name();
       ASSERT_EQ(slot->ChildCount(), 1u);
       plat::SceneObject* toy = slot->Child(0);
       EXPECT_TRUE(toy->HasTag("toy"));

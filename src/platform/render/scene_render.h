@@ -13,11 +13,24 @@ namespace plat {
 // world transform; a primitive is one unit across at scale 1 (a plane lies flat, 1 x 1). A name
 // ending in ".obj" is a model file under the asset folder ("models/chair.obj"), drawn at its own
 // size; one that cannot be read is reported once and drawn as a cube.
+// How an untextured, non-emissive surface is patterned in world space, so large plain boxes read
+// as what they are in the flashlight: worn one-metre tiles, stained plaster, wooden boards, or
+// flat colour. Scene data names them: "tiles", "plaster", "wood", "plain".
+enum class Surface { Tiles, Plaster, Wood, Plain };
+
+template <>
+struct FieldTraits<Surface> {
+  static const char* Name() { return "surface"; }
+  static bool Read(const Value& v, Surface& out, LoadContext&, std::string& e);
+  static Value Write(Surface s);
+};
+
 class MeshVisual : public Component {
  public:
   std::string mesh = "cube";
   Color color{0.6f, 0.6f, 0.6f, 1};
   float emission = 0;  // 0..1: how much of the colour shows without light
+  Surface surface = Surface::Tiles;
 
   static void Describe(TypeBuilder<MeshVisual>& t);
 };

@@ -95,6 +95,8 @@ Mat4 Ortho(float halfW, float halfH, float n, float f) {
 
 // ---- Shaders ------------------------------------------------------------------------------------
 
+constexpr size_t kMaxLights = 8;  // uLightPos[8] and the rest in the lit shader
+
 const char* kLitVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -129,7 +131,52 @@ uniform vec3 uLightDir[8];
 uniform vec4 uFog;            // rgb colour, a density (0: none)
 uniform sampler2D uTex;
 uniform bool uUseTex;
+uniform int uSurface;         // 0 tiles, 1 plaster, 2 wood, 3 plain
 out vec4 outColor;
+float hash3(vec3 p) { return fract(sin(dot(p, vec3(12.9898, 78.233, 37.719))) * 43758.5453); }
+float noise3(vec3 p) {
+  vec3 i = floor(p);
+  vec3 f = fract(p);
+  f = f * f * (3.0 - 2.0 * f);
+  float a = mix(mix(hash3(i), hash3(i + vec3(1, 0, 0)), f.x),
+                mix(hash3(i + vec3(0, 1, 0)), hash3(i + vec3(1, 1, 0)), f.x), f.y);
+  float b = mix(mix(hash3(i + vec3(0, 0, 1)), hash3(i + vec3(1, 0, 1)), f.x),
+                mix(hash3(i + vec3(0, 1, 1)), hash3(i + vec3(1, 1, 1)), f.x), f.y);
+  return mix(a, b, f.z);
+}
+// World-space wear, so walls, floors and furniture read as worn surfaces without textures.
+vec3 Tiles(vec3 albedo, vec3 n) {
+  vec3 cell = floor(vWorld + n * 0.01);
+  vec3 f = abs(fract(vWorld) - 0.5);
+  float seam = smoothstep(0.47, 0.5, max(max(f.x * (1.0 - abs(n.x)), f.y * (1.0 - abs(n.y))),
+                                        f.z * (1.0 - abs(n.z))));
+  return albedo * (0.8 + 0.4 * hash3(cell)) * (1.0 - 0.5 * seam);
+}
+vec3 Plaster(vec3 albedo, vec3 n) {
+  float side = 1.0 - abs(n.y);
+  float broad = noise3(vWorld * 0.4);
+  float fine = noise3(vWorld * 3.7);
+  // Damp patches, streaks running down from them, grime rising from the floor, a dark skirting.
+  float damp = smoothstep(0.58, 0.85, noise3(vWorld * 0.55 + vec3(7.3)));
+  float streak = smoothstep(0.72, 0.95, noise3(vec3(vWorld.x * 5.0, vWorld.y * 0.25, vWorld.z * 5.0)));
+  float grime = 1.0 - 0.4 * exp(-max(vWorld.y, 0.0) * 1.8);
+  float skirting = step(vWorld.y, 0.14) * side;
+  float wear = (0.82 + 0.3 * broad) * (0.94 + 0.1 * fine) * (1.0 - 0.45 * damp) *
+               (1.0 - 0.25 * streak * side) * mix(1.0, grime, side);
+  return albedo * wear * (1.0 - 0.55 * skirting);
+}
+vec3 Wood(vec3 albedo, vec3 n) {
+  // Boards 0.18 m wide with staggered joints: along x on floors and tops, level on the sides.
+  vec2 uv = abs(n.y) > 0.5 ? vWorld.xz : (abs(n.x) > 0.5 ? vWorld.zy : vWorld.xy);
+  float board = floor(uv.y / 0.18);
+  float seam = smoothstep(0.44, 0.5, abs(fract(uv.y / 0.18) - 0.5));
+  float joint = smoothstep(0.49, 0.5, abs(fract(uv.x / 2.4 + hash3(vec3(board, 0.0, 5.0))) - 0.5));
+  float grain = noise3(vec3(uv.x * 1.5, uv.y * 40.0, board));
+  float tone = 0.78 + 0.35 * hash3(vec3(board, 1.7, 3.1));
+  float scuff = smoothstep(0.6, 0.9, noise3(vWorld * 0.8 + vec3(2.2)));
+  return albedo * tone * (0.85 + 0.25 * grain) * (1.0 - 0.6 * max(seam, joint)) * (1.0 - 0.25 * scuff);
+}
+vec3 Plain(vec3 albedo) { return albedo * (0.92 + 0.16 * noise3(vWorld * 1.3)); }
 // Colours are sRGB: light adds up in linear space and goes back to sRGB at the end, so the
 // flashlight's fall-off stays visible instead of dropping to black after a few metres.
 vec3 toLinear(vec3 c) { return c * c; }
@@ -140,14 +187,10 @@ void main() {
   if (uUseTex) base *= texture(uTex, vUv);
   vec3 albedo = toLinear(base.rgb);
   if (!uUseTex && uEmission < 0.5) {
-    // Untextured surfaces get worn one-metre tiles with dark seams, so floors and walls read as
-    // surfaces in the flashlight rather than flat colour.
-    vec3 cell = floor(vWorld + n * 0.01);
-    float h = fract(sin(dot(cell, vec3(12.9898, 78.233, 37.719))) * 43758.5453);
-    vec3 f = abs(fract(vWorld) - 0.5);
-    float seam = smoothstep(0.47, 0.5, max(max(f.x * (1.0 - abs(n.x)), f.y * (1.0 - abs(n.y))),
-                                          f.z * (1.0 - abs(n.z))));
-    albedo *= (0.8 + 0.4 * h) * (1.0 - 0.5 * seam);
+    if (uSurface == 1) albedo = Plaster(albedo, n);
+    else if (uSurface == 2) albedo = Wood(albedo, n);
+    else if (uSurface == 3) albedo = Plain(albedo);
+    else albedo = Tiles(albedo, n);
   }
   // Ambient is taken as linear already: a faint fill so rooms keep their shape in the dark.
   vec3 light = uAmbient;
@@ -342,7 +385,24 @@ struct GlRenderer::Impl {
     glUniform3f(glGetUniformLocation(lit, "uEye"), eye.x, eye.y, eye.z);
   }
 
-  void SetLighting() {
+  // The shader takes kMaxLights: those whose reach comes nearest the eye (a light around the eye
+  // first), so a large level with many lamps lights what the player is looking at.
+  static std::vector<Light*> NearestLights(Vec3 eye) {
+    std::vector<std::pair<float, Light*>> ranked;
+    for (Light* l : engine().FindAll<Light>()) {
+      if (!l->enabled() || l->intensity <= 0) continue;
+      Vec3 d = l->object().position() - eye;
+      ranked.emplace_back(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) - l->range, l);
+    }
+    size_t keep = std::min(ranked.size(), kMaxLights);
+    std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(keep),
+                      ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Light*> out;
+    for (size_t i = 0; i < keep; ++i) out.push_back(ranked[i].second);
+    return out;
+  }
+
+  void SetLighting(Vec3 eye) {
     SceneLighting* env = engine().FindFirst<SceneLighting>();
     Color amb = env ? env->ambient : Color{0.2f, 0.2f, 0.2f, 1};
     glUniform3f(glGetUniformLocation(lit, "uAmbient"), amb.r, amb.g, amb.b);
@@ -351,17 +411,16 @@ struct GlRenderer::Impl {
                   env->fogColor.b, env->fogDensity);
     else
       glUniform4f(glGetUniformLocation(lit, "uFog"), 0, 0, 0, 0);
+    std::vector<Light*> lights = NearestLights(eye);
     std::vector<float> pos, col, dir;
-    int count = 0;
-    for (Light* l : engine().FindAll<Light>()) {
-      if (!l->enabled() || count == 8) continue;
+    int count = static_cast<int>(lights.size());
+    for (Light* l : lights) {
       Vec3 p = l->object().position(), d = l->object().forward();
       pos.insert(pos.end(), {p.x, p.y, p.z, std::max(l->range, 0.01f)});
       float cut = l->kind == 1 ? std::cos(l->spotAngle * 0.5f * kDegToRad) : -2.0f;
       col.insert(col.end(), {l->color.r * l->intensity, l->color.g * l->intensity,
                              l->color.b * l->intensity, cut});
       dir.insert(dir.end(), {d.x, d.y, d.z});
-      ++count;
     }
     glUniform1i(glGetUniformLocation(lit, "uLightCount"), count);
     if (count) {
@@ -381,6 +440,7 @@ struct GlRenderer::Impl {
       glUniform4f(glGetUniformLocation(lit, "uColor"), m->color.r, m->color.g, m->color.b,
                   m->color.a);
       glUniform1f(glGetUniformLocation(lit, "uEmission"), m->emission);
+      glUniform1i(glGetUniformLocation(lit, "uSurface"), static_cast<int>(m->surface));
       const GpuMesh& g = meshes.Get(m->mesh);
       glBindVertexArray(g.vao);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -434,7 +494,7 @@ struct GlRenderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     if (!cam) return;
     SetCamera(*cam);
-    SetLighting();
+    SetLighting(cam->object().position());
     DrawMeshes();
     DrawSprites();
   }
