@@ -37,7 +37,7 @@ double TimeToCatch(int buildIndex, int seed) {
   for (double t = 0; t < kCapSeconds; t += kFrame) {
     e.RunFrame(kFrame);
     for (auto* c : e.FindAll<creatures::Chaser>(true))
-      if (c->find) return t;
+      if (c->caught) return t;
   }
   return kCapSeconds;
 }
