@@ -22,17 +22,23 @@ using plat::Component;
 using plat::SceneObject;
 using plat::Value;
 
+// Far beyond any script (46 hours at 60 frames a second; frames of an hour): a larger number is
+// a slip, and would overflow the clock or never end.
+constexpr long long kMaxFrames = 10'000'000;
+constexpr double kMaxDt = 3600;
+
 void Frames(Session& s, const Tokens& t) {
-  long long n = s.Integer(t[1], "frames takes a count", 0);
+  long long n = s.Integer(t[1], "frames takes a count up to 10000000", 0, kMaxFrames);
   for (long long i = 0; i < n; ++i) s.Frame();
 }
 
 void Dt(Session& s, const Tokens& t) {
-  s.dt = s.Number(t[1], "dt takes seconds", 0);
+  s.dt = s.Number(t[1], "dt takes seconds from 0 to 3600", 0, kMaxDt);
 }
 
 void Seconds(Session& s, const Tokens& t) {
   double secs = s.Number(t[1], "seconds takes seconds", 0);
+  if (s.dt > 0 && secs / s.dt > kMaxFrames) s.Bad("seconds: more than 10000000 frames at this dt");
   long long n = s.dt > 0 ? static_cast<long long>(std::ceil(secs / s.dt - 1e-9)) : 0;
   for (long long i = 0; i < n; ++i) s.Frame();
 }
@@ -192,7 +198,7 @@ void Screenshot(Session& s, const Tokens& t) {
 // ---- input WHAT ----------------------------------------------------------------------------
 
 float InputNumber(Session& s, const std::string& v) {
-  return static_cast<float>(s.Number(v, "input takes numbers"));
+  return static_cast<float>(s.Number(v, "input takes numbers in float range", -3.4e38, 3.4e38));
 }
 
 bool InputFlag(Session& s, const std::string& v) {

@@ -1,6 +1,7 @@
 #include "app/driver_session.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -22,8 +23,9 @@ bool ParseDouble(const std::string& s, double& out) {
 bool ParseLong(const std::string& s, long long& out) {
   if (s.empty()) return false;
   char* end = nullptr;
+  errno = 0;
   out = std::strtoll(s.c_str(), &end, 10);
-  return *end == 0;
+  return *end == 0 && errno != ERANGE;  // a count beyond 64 bits is not the largest one
 }
 
 Value ArgValue(const std::string& s) {
@@ -33,15 +35,16 @@ Value ArgValue(const std::string& s) {
   return Value(s);
 }
 
-double Session::Number(const std::string& s, const std::string& usage, double min) {
+double Session::Number(const std::string& s, const std::string& usage, double min, double max) {
   double v;
-  if (!ParseDouble(s, v) || v < min) Bad(usage);
+  if (!ParseDouble(s, v) || v < min || v > max) Bad(usage);
   return v;
 }
 
-long long Session::Integer(const std::string& s, const std::string& usage, long long min) {
+long long Session::Integer(const std::string& s, const std::string& usage, long long min,
+                           long long max) {
   long long v;
-  if (!ParseLong(s, v) || v < min) Bad(usage);
+  if (!ParseLong(s, v) || v < min || v > max) Bad(usage);
   return v;
 }
 

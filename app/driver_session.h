@@ -45,11 +45,13 @@ class Session {
   void Need(const Tokens& t, size_t n) {
     if (t.size() != n) Bad(t[0] + " takes " + std::to_string(n - 1) + " argument(s)");
   }
-  // A number argument; anything else, or one below `min`, is a bad line with `usage`.
+  // A number argument; anything else, or one outside [min, max], is a bad line with `usage`.
   double Number(const std::string& s, const std::string& usage,
-                double min = -std::numeric_limits<double>::infinity());
+                double min = -std::numeric_limits<double>::infinity(),
+                double max = std::numeric_limits<double>::infinity());
   long long Integer(const std::string& s, const std::string& usage,
-                    long long min = std::numeric_limits<long long>::min());
+                    long long min = std::numeric_limits<long long>::min(),
+                    long long max = std::numeric_limits<long long>::max());
 
   void Frame();
   // Resolves ADDR; a missing object fails when `require`, else returns an empty target.

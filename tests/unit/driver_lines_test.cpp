@@ -51,6 +51,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Line{"frames", 2, "bad line: frames takes 1 argument(s)"},
         Line{"frames -1", 2, "frames takes a count"}, Line{"dt x", 2, "dt takes seconds"},
+        // Numbers far beyond any run: the clock would overflow, or the run would never end.
+        Line{"frames 99999999999999999999", 2, "frames takes a count up to 10000000"},
+        Line{"frames 10000001", 2, "frames takes a count up to 10000000"},
+        Line{"dt 1e308", 2, "dt takes seconds from 0 to 3600"},
+        Line{"seconds 1e300", 2, "seconds: more than 10000000 frames at this dt"},
+        Line{"dt 0\nseconds 1e300", 0, ""}, Line{"dt 0.5\nframes 2", 0, ""},
+        Line{"input move 1e39 0", 2, "input takes numbers in float range"},
         Line{"nosuch 1", 2, "unknown command nosuch"},
         Line{"call /A", 2, "call ADDR Type.method [ARG...]"},
         Line{"call /A Probe.NoSuch", 2, "Probe has no operation NoSuch taking 0 argument(s)"},

@@ -97,6 +97,27 @@ TEST(Clock, AdvancesWithFrameTimeWithoutLosingFractions) {
   EXPECT_NEAR(static_cast<double>(plat::clock::NowUtcMs()), 10000, 1);
 }
 
+// An advance too large for the millisecond count stops the clock at its bound instead of
+// overflowing; a non-finite one is ignored.
+TEST(Clock, HugeOrNonFiniteAdvancesStayInRange) {
+  struct Case {
+    double seconds;
+    bool moves;
+  } cases[] = {{1e308, true}, {-1e308, true}, {std::nan(""), false}, {HUGE_VAL, false}};
+  for (const Case& c : cases) {
+    plat::clock::SetNowUtcMs(1000);
+    plat::clock::Advance(c.seconds);
+    int64_t now = plat::clock::NowUtcMs();
+    if (c.moves) {
+      EXPECT_GT(std::abs(static_cast<double>(now)), 1e18) << c.seconds;
+      EXPECT_EQ(now > 0, c.seconds > 0) << c.seconds;
+    } else {
+      EXPECT_EQ(now, 1000) << c.seconds;
+    }
+  }
+  plat::clock::ResetToSystemTime();
+}
+
 TEST(Random, RangesAndSeeds) {
   plat::random::Seed(42);
   bool seen[3] = {};

@@ -67,7 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"unlock_named_coin.json",
              {"/Canvas/Modes: ShowJlVideo: /Canvas/Modes/coin", "\"coin\"", "progress key"}},
         Case{"unlock_item_named_skin.json",
-             {"/Canvas/skin3/VideoButton", "VideoBtn", "\"skin3\"", "skin key"}}),
+             {"/Canvas/skin3/VideoButton", "VideoBtn", "\"skin3\"", "skin key"}},
+        Case{"huge_float.json", {"/Canvas/Panel", "Probe", "waitSeconds", "beyond float range"}},
+        Case{"infinite_number.json", {"number overflow"}},
+        Case{"huge_integer.json", {"/Canvas/Panel", "Probe", "logFrames", "integer out of range"}},
+        Case{"huge_position.json", {"/Canvas/Panel", "position", "beyond float range"}}),
     [](const testing::TestParamInfo<Case>& param) {
       return std::filesystem::path(param.param.file).stem().string();
     });
@@ -84,6 +88,21 @@ TEST(BrokenSceneLater, ALoadRequestedDuringPlayStopsTheDriverWithTwo) {
   EXPECT_NE(out.find("broken.json: /Canvas/Panel: Probe: label: expected string"),
             std::string::npos)
       << out;
+}
+
+// Nesting far deeper than any scene (a 200 KB file of brackets) is refused with one line instead
+// of overflowing the stack in the recursive conversion.
+TEST(BrokenSceneDeep, DeepNestingIsRefusedWithOneLine) {
+  auto dir = TempDir("deep");
+  const size_t depth = 100000;
+  std::ofstream(dir / "deep.json") << R"({"objects": [{"name": "A", "components": [{"type": )"
+                                   << std::string(depth, '[') << std::string(depth, ']') << "}]}]}";
+  std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "deep", "file": "deep.json"}]})";
+  RunResult r = RunDriver("--data-dir " + (dir / "data").string() + " --build " +
+                          (dir / "build.json").string());
+  EXPECT_EQ(r.exitCode, 2) << r.output.substr(0, 2000);
+  EXPECT_NE(r.output.find("deep.json: malformed JSON: nested deeper than"), std::string::npos)
+      << r.output.substr(0, 2000);
 }
 
 TEST(BadOption, ExitsTwo) {

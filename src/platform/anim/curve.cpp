@@ -13,10 +13,14 @@ void CurveKey::Describe(TypeBuilder<CurveKey>& t) {
 
 float AnimationCurve::Evaluate(float time) const {
   if (keys.empty()) return 0;
-  if (time <= keys.front().time) return keys.front().value;
+  // Written so that NaN takes the first key's value: every comparison with it is false, and the
+  // search below would otherwise run off the end of the keys.
+  if (!(time > keys.front().time)) return keys.front().value;
   if (time >= keys.back().time) return keys.back().value;
   auto it = std::upper_bound(keys.begin(), keys.end(), time,
                              [](float t, const CurveKey& k) { return t < k.time; });
+  // Keys out of order (made in code; scene data is checked) must not reach past either end.
+  if (it == keys.begin() || it == keys.end()) return keys.back().value;
   const CurveKey& b = *it;
   const CurveKey& a = *(it - 1);
   float span = b.time - a.time;

@@ -80,9 +80,18 @@ void ResetToSystemTime() {
 }
 
 void Advance(double seconds) {
+  // Far beyond any run (about 285 million years), and inside 64 bits of milliseconds.
+  constexpr double kBoundMs = 9e18;
+  if (!std::isfinite(seconds)) return;
   ClockState& s = State();
   s.fractionMs += seconds * 1000.0;
   double whole = std::floor(s.fractionMs);
+  double next = static_cast<double>(s.nowMs) + whole;
+  if (std::fabs(next) > kBoundMs) {
+    s.nowMs = static_cast<int64_t>(next > 0 ? kBoundMs : -kBoundMs);
+    s.fractionMs = 0;
+    return;
+  }
   s.nowMs += static_cast<int64_t>(whole);
   s.fractionMs -= whole;
 }

@@ -1,7 +1,9 @@
 #include "platform/core/reflect.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/core/engine.h"
 
@@ -93,14 +95,30 @@ bool ReadBool(const Value& v, bool& out, std::string& error) {
 
 bool ReadInt(const Value& v, int64_t& out, std::string& error) {
   if (v.IsInt()) return out = v.AsInt(), true;
-  if (v.IsNumber() && v.AsNumber() == static_cast<double>(static_cast<int64_t>(v.AsNumber())))
-    return out = static_cast<int64_t>(v.AsNumber()), true;
-  return error = ExpectedError("integer", v), false;
+  if (!v.IsNumber() || v.AsNumber() != std::floor(v.AsNumber()))
+    return error = ExpectedError("integer", v), false;
+  // Converting a double outside the 64-bit range is undefined; 2^63 itself is already outside.
+  const double d = v.AsNumber();
+  if (!(d >= -9223372036854775808.0 && d < 9223372036854775808.0))
+    return error = "integer out of range", false;
+  out = static_cast<int64_t>(d);
+  return true;
 }
 
 bool ReadNumber(const Value& v, double& out, std::string& error) {
   if (!v.IsNumber()) return error = ExpectedError("number", v), false;
   out = v.AsNumber();
+  if (!std::isfinite(out)) return error = "number is not finite", false;
+  return true;
+}
+
+bool ReadFloat(const Value& v, float& out, std::string& error) {
+  double d;
+  if (!ReadNumber(v, d, error)) return false;
+  // A float field given 1e39 would hold infinity, and everything computed from it NaN.
+  if (std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+    return error = "number beyond float range", false;
+  out = static_cast<float>(d);
   return true;
 }
 
@@ -120,7 +138,7 @@ bool ReadFloats(const Value& v, float* out, size_t count, std::string& error) {
       error = "expected an array of " + std::to_string(count) + " numbers";
       return false;
     }
-    out[i] = static_cast<float>(v.AsArray()[i].AsNumber());
+    if (!ReadFloat(v.AsArray()[i], out[i], error)) return false;
   }
   return true;
 }

@@ -35,10 +35,12 @@ class Component;
 struct SceneFile;
 
 // A template's object tree, as in a scene file; the data facility reads and caches them.
+// A file owns its templates. A template handed out shares ownership of its file (an aliasing
+// pointer), so what a component holds keeps both alive without a cycle through the cache.
 struct TemplateData {
   std::string name;
-  Value definition;                       // one object tree, as in a scene file
-  std::shared_ptr<const SceneFile> file;  // for templates it names in turn
+  Value definition;                     // one object tree, as in a scene file
+  std::weak_ptr<const SceneFile> file;  // for templates it names in turn
 };
 
 // A template object from scene data: copied, never live itself.
@@ -258,7 +260,8 @@ struct AutoRegister {
 
 bool ReadBool(const Value& v, bool& out, std::string& error);
 bool ReadInt(const Value& v, int64_t& out, std::string& error);
-bool ReadNumber(const Value& v, double& out, std::string& error);
+bool ReadNumber(const Value& v, double& out, std::string& error);  // finite numbers only
+bool ReadFloat(const Value& v, float& out, std::string& error);    // and within float range
 bool ReadString(const Value& v, std::string& out, std::string& error);
 bool ReadFloats(const Value& v, float* out, size_t count, std::string& error);
 Value WriteFloats(const float* in, size_t count);
@@ -294,10 +297,14 @@ template <class F>
 struct FieldTraits<F, std::enable_if_t<std::is_floating_point_v<F>>> {
   static const char* Name() { return "float"; }
   static bool Read(const Value& v, F& out, LoadContext&, std::string& e) {
-    double d;
-    if (!ReadNumber(v, d, e)) return false;
-    out = static_cast<F>(d);
-    return true;
+    if constexpr (std::is_same_v<F, float>) {
+      return ReadFloat(v, out, e);
+    } else {
+      double d;
+      if (!ReadNumber(v, d, e)) return false;
+      out = static_cast<F>(d);
+      return true;
+    }
   }
   static Value Write(F f) { return Value(static_cast<double>(f)); }
 };

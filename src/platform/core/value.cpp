@@ -51,6 +51,29 @@ Value FromNlohmann(const nlohmann::ordered_json& j) {
   }
 }
 
+// Nesting depth of arrays and objects outside strings; stops counting past the limit. Value's own
+// conversion and destructor recurse once per level.
+bool WithinDepth(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 const Value* Value::Find(std::string_view key) const {
@@ -85,7 +108,11 @@ std::string Value::ToJson(bool pretty) const {
                                 nlohmann::json::error_handler_t::replace);
 }
 
-bool Value::FromJson(std::string_view text, Value& out, std::string& error) {
+bool Value::FromJson(std::string_view text, Value& out, std::string& error, int maxDepth) {
+  if (!WithinDepth(text, maxDepth)) {
+    error = "nested deeper than " + std::to_string(maxDepth) + " levels";
+    return false;
+  }
   nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
   if (j.is_discarded()) {
     // Parse again with exceptions only to learn where it failed.

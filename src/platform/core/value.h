@@ -59,8 +59,11 @@ class Value {
 
   // Compact JSON text (UTF-8 kept as is).
   std::string ToJson(bool pretty = false) const;
-  // Parses JSON text; on failure returns false and sets error.
-  static bool FromJson(std::string_view text, Value& out, std::string& error);
+  // Parses JSON text; on failure returns false and sets error. Arrays and objects nested deeper
+  // than maxDepth are refused before anything recursive sees them (the stack is the limit).
+  static constexpr int kMaxDepth = 256;
+  static bool FromJson(std::string_view text, Value& out, std::string& error,
+                       int maxDepth = kMaxDepth);
 
   friend bool operator==(const Value& a, const Value& b) = default;
 

@@ -14,6 +14,7 @@ struct SceneFile {
   std::string path;
   Value document;
   std::map<std::string, std::shared_ptr<TemplateData>> templates;
+  std::shared_ptr<TemplateData> self;  // a template file's own tree
 };
 
 // Reads and caches a scene file (or a template file, a single object tree). False with a message

@@ -13,14 +13,7 @@ namespace plat {
 namespace {
 
 std::mutex gCacheMutex;
-// A scene's templates point back at their file (for the templates they name in turn); the cache
-// drops those links when the process ends so the files are freed.
-struct FileCacheMap : std::unordered_map<std::string, std::shared_ptr<const SceneFile>> {
-  ~FileCacheMap() {
-    for (auto& entry : *this)
-      for (auto& named : entry.second->templates) named.second->file.reset();
-  }
-};
+using FileCacheMap = std::unordered_map<std::string, std::shared_ptr<const SceneFile>>;
 
 FileCacheMap& FileCache() {
   static FileCacheMap cache;
@@ -107,7 +100,7 @@ class SceneBuilder final : public LoadContext {
     if (scene_) {
       auto it = scene_->templates.find(std::string(name));
       if (it != scene_->templates.end()) {
-        out.data = it->second;
+        out.data = std::shared_ptr<const TemplateData>(scene_, it->second.get());
         return true;
       }
     }
@@ -357,7 +350,7 @@ std::shared_ptr<const SceneFile> ReadSceneFile(const std::string& path, std::str
   if (it != FileCache().end()) return it->second;
   std::shared_ptr<SceneFile> file = ParseSceneFile(path, false, error);
   if (!file) return nullptr;
-  // Templates keep their file alive for the templates they name in turn.
+  // A weak link back: the file owns its templates, and what holds a template holds the file.
   for (auto& [name, t] : file->templates) t->file = file;
   FileCache()[path] = file;
   return file;
@@ -369,14 +362,16 @@ std::shared_ptr<const TemplateData> ReadTemplateFile(const std::string& path, st
   if (auto it = cache.find(path); it != cache.end()) return it->second;
   std::shared_ptr<SceneFile> file = ParseSceneFile(path, true, error);
   if (!file) return nullptr;
-  auto t = std::make_shared<TemplateData>();
-  t->name = path;
-  t->definition = file->document;
   auto holder = std::make_shared<SceneFile>();
   holder->path = path;
+  auto t = std::make_shared<TemplateData>();
+  t->name = path;
+  t->definition = std::move(file->document);
   t->file = holder;
-  cache[path] = t;
-  return t;
+  holder->self = t;
+  std::shared_ptr<const TemplateData> held(holder, t.get());
+  cache[path] = held;
+  return held;
 }
 
 void ClearSceneFileCache() {
@@ -404,7 +399,7 @@ class FileSceneReader final : public SceneReader {
 
   SceneObject* ReadTemplate(Engine& engine, const TemplateData& tpl, SceneObject* parent,
                             int sceneHandle, ReadObjects& out, std::string& error) override {
-    SceneBuilder builder(engine, "template " + tpl.name, tpl.file);
+    SceneBuilder builder(engine, "template " + tpl.name, tpl.file.lock());
     SceneObject* root = builder.Build(tpl.definition, parent, sceneHandle);
     return Finish(builder, root != nullptr, out, error) ? root : nullptr;
   }
