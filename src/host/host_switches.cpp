@@ -43,7 +43,10 @@ const HostSwitchKind EmailManager::kKind{
     .callback = "setEmail",
     .editorLine = "邮箱检测器已就绪",
     .editorLabel = FirstTextBelow,
-    .labelText = [](const std::string& v) { return "客服邮箱：" + v + kServiceMailSuffix; },
+    .labelText =
+        [](const std::string& v) {
+          return plat::ui::BoundedLabel("客服邮箱：", v, kServiceMailSuffix);
+        },
     .disablesButton = true,
 };
 
@@ -53,7 +56,7 @@ const HostSwitchKind GameName::kKind{
     .callback = "setEmail",
     .editorLine = "游戏名字修改",
     .editorLabel = OwnText,
-    .labelText = [](const std::string& v) { return v; },
+    .labelText = [](const std::string& v) { return plat::ui::BoundedLabel({}, v); },
 };
 
 const HostSwitchKind HWZhuXiao::kKind{

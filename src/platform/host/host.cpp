@@ -98,14 +98,16 @@ void HostSystem::BeginFrame() {
     messages.swap(gQueue);
   }
   for (const Message& m : messages) {
+    // The names come from the host: printed escaped, a NUL or a line break cannot cut the line.
+    const std::string object = log::Escaped(m.object), method = log::Escaped(m.method);
     if (!IsCallback(m.method)) {
-      log::EngineError("host message dropped: " + m.method + " is not a host callback");
+      log::EngineError("host message dropped: " + method + " is not a host callback");
       continue;
     }
     SceneObject* target = FindActiveByName(m.object);
     if (!target) {
-      log::EngineError("host message dropped: no active object named \"" + m.object + "\" for " +
-                       m.method);
+      log::EngineError("host message dropped: no active object named \"" + object + "\" for " +
+                       method);
       continue;
     }
     bool delivered = false;
@@ -118,16 +120,15 @@ void HostSystem::BeginFrame() {
       Value arg(m.value);
       if (op) {
         CallResult r = op->call(c->type().self(c), std::span<const Value>(&arg, 1));
-        if (!r.ok) log::EngineError("host message " + m.method + ": " + r.error);
+        if (!r.ok) log::EngineError("host message " + method + ": " + r.error);
         delivered = true;
       } else if ((op = c->type().FindHostCallback(m.method, 0))) {
         CallResult r = op->call(c->type().self(c), {});
-        if (!r.ok) log::EngineError("host message " + m.method + ": " + r.error);
+        if (!r.ok) log::EngineError("host message " + method + ": " + r.error);
         delivered = true;
       }
     }
-    if (!delivered)
-      log::EngineError("host message dropped: \"" + m.object + "\" has no " + m.method);
+    if (!delivered) log::EngineError("host message dropped: \"" + object + "\" has no " + method);
   }
 }
 

@@ -21,6 +21,11 @@ void Error(std::string_view text);
 // off, since the switch belongs to the game's logging, and captured like every other line.
 void EngineError(std::string_view text);
 
+// Outside text (names from the host) made safe inside one line: control bytes, a NUL or a line
+// break among them, are written as \xNN and a backslash as \\; everything else, UTF-8 included,
+// is kept.
+std::string Escaped(std::string_view text);
+
 // Off: nothing is printed; lines are still captured.
 void SetEnabled(bool enabled);
 bool Enabled();

@@ -111,6 +111,40 @@ void Slider::Describe(TypeBuilder<Slider>& t) {
 
 namespace ui {
 namespace {
+
+size_t CountChars(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The byte length of the first `chars` characters of text.
+size_t PrefixBytes(std::string_view text, size_t chars) {
+  size_t i = 0;
+  for (; i < text.size(); ++i)
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && chars-- == 0) break;
+  return i;
+}
+
+}  // namespace
+
+std::string BoundedLabel(std::string_view prefix, std::string_view value, std::string_view suffix,
+                         size_t maxChars) {
+  static constexpr std::string_view kEllipsis = "…";
+  size_t fixed = CountChars(prefix) + CountChars(suffix);
+  size_t room = maxChars > fixed ? maxChars - fixed : 0;
+  std::string out(prefix);
+  if (CountChars(value) <= room) {
+    out += value;
+  } else if (room > 0) {
+    out += value.substr(0, PrefixBytes(value, room - 1));
+    out += kEllipsis;
+  }
+  out += suffix;
+  return out;
+}
+
+namespace {
 ObjectRef& SelectedRef() {
   static ObjectRef selected;
   return selected;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -124,6 +125,14 @@ void Notify(SceneObject& object, Pointer what);
 // Down, up and click, as a tap delivers them.
 void Tap(SceneObject& object);
 void RegisterTypes();
+
+// What one label keeps and draws, in characters (UTF-8 code points): far above any real text, and
+// below the size at which a label's picture grows to hundreds of megabytes and stops drawing.
+constexpr size_t kMaxLabelChars = 4000;
+// prefix + value + suffix within maxChars characters: a longer value is cut at a character
+// boundary and ends in "…"; prefix and suffix are always kept whole.
+std::string BoundedLabel(std::string_view prefix, std::string_view value,
+                         std::string_view suffix = {}, size_t maxChars = kMaxLabelChars);
 }  // namespace ui
 
 }  // namespace plat

@@ -244,3 +244,55 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
     EXPECT_NE(hostCalls().find(m), std::string::npos) << m;
   plat::host::SetBackend(nullptr);
 }
+
+namespace {
+
+size_t Chars(const std::string& s) {
+  size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+}  // namespace
+
+// A host text far longer than any name keeps a bounded label: its own prefix and suffix, the value
+// cut at a character boundary with an ellipsis. Ordinary values pass whole.
+TEST_F(Publisher, LabelsFromTheHostAreBounded) {
+  auto& mailObject = e.CreateObject("Mail");
+  auto& mailText = e.CreateObject("Label", &mailObject).Add<plat::Text>();
+  auto& mail = mailObject.Add<game::EmailManager>();
+  mail.EmailNum = &mailText;
+  auto& titleObject = e.CreateObject("Title");
+  auto& titleText = titleObject.Add<plat::Text>();
+  auto& title = titleObject.Add<game::GameName>();
+  title.EmailNum = &titleText;
+  const std::string prefix = "客服邮箱：", suffix = game::kServiceMailSuffix;
+  // Ordinary values pass whole; a longer one keeps the label's own prefix and suffix and is cut
+  // at a character boundary with an ellipsis, 4000 characters in all.
+  auto expectLabel = [](const std::string& shown, const std::string& before,
+                        const std::string& value, const std::string& after) {
+    if (Chars(before) + Chars(value) + Chars(after) <= 4000) {
+      EXPECT_EQ(shown, before + value + after);
+      return;
+    }
+    EXPECT_EQ(Chars(shown), 4000u);
+    EXPECT_TRUE(shown.starts_with(before + value.substr(0, 30)));
+    EXPECT_TRUE(shown.ends_with("…" + after));
+  };
+  std::string chinese;
+  for (int i = 0; i < 5000; ++i) chinese += "名";
+  const std::string values[] = {"12345",
+                                "玩具猎人",
+                                std::string(3993, 'a'),
+                                std::string(4000, 'a'),
+                                std::string(4001, 'a'),
+                                std::string(100000, 'x'),
+                                chinese};
+  for (const std::string& value : values) {
+    SCOPED_TRACE(value.substr(0, 12) + " (" + std::to_string(value.size()) + " bytes)");
+    title.Answer(value);
+    mail.Answer(value);
+    expectLabel(titleText.text, "", value, "");
+    expectLabel(mailText.text, prefix, value, suffix);
+  }
+}
