@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -402,6 +405,8 @@ TEST_F(StoreTest, UnusableFileIsMovedAsideAndAFreshStoreOpens) {
 
     const std::vector<std::string> errors = ErrorLines();
     ASSERT_EQ(errors.size(), 1u);
+    // SQLite's integrity report spans lines; the error stays one line.
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
     std::vector<fs::path> moved;
     for (const fs::directory_entry& e : fs::directory_iterator(dir_)) {
       const std::string name = e.path().filename().string();
@@ -485,6 +490,156 @@ TEST_F(StoreTest, FailedWriteIsLoggedAndLeavesDataIntact) {
   EXPECT_EQ(store->GetInt("kept"), 1);
   EXPECT_EQ(store->GetInt("small"), 2);
   EXPECT_EQ(store->GetString("big"), big);
+}
+
+// A store.db that can be read but not written (here: read-only for the user the child becomes)
+// is not opened read-only without a word: one line says so, its values are read, and the run keeps
+// its writes in memory instead of failing each of them.
+TEST_F(StoreTest, ReadOnlyFileKeepsItsValuesAndTheRunGoesOnInMemory) {
+  {
+    auto store = Open();
+    store->SetInt("coins", 7);
+  }
+  const fs::path file = dir_ / "store.db";
+  const std::string before = ReadBytes(file);
+  fs::permissions(root_, fs::perms::all);
+  fs::permissions(dir_, fs::perms::all);
+  fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const int code = RunInChild([&] {
+    // As root every file is writable; become nobody so the permission bits count.
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+    plat::log::ClearCapture();
+    auto store = Open();
+    const std::vector<std::string> errors = ErrorLines();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(file.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("read-only"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("memory"), std::string::npos) << errors[0];
+    EXPECT_EQ(store->GetInt("coins"), 7);
+    store->SetInt("coins", 8);
+    EXPECT_EQ(store->GetInt("coins"), 8);
+    store.reset();
+    EXPECT_EQ(ErrorLines().size(), 1u);
+  });
+  if (code == 77) GTEST_SKIP() << "cannot drop root here";
+  ASSERT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(file), before);
+}
+
+// Leaves a store whose newest commits are only in its -wal, as a killed run does: each write is
+// committed (its log emptied) before the next, and the process ends without closing.
+void LeaveCommitsInTheWal(const fs::path& dir, int keys) {
+  const int code = RunInChild([&] {
+    auto store = Store::Open(dir);
+    for (int i = 0; i < keys; ++i) {
+      store->SetInt(Key("w", i), i);
+      for (int tries = 0; tries < 2000; ++tries) {
+        bool empty = true;
+        for (const char* suffix : {"-log0", "-log1", "-log2"}) {
+          std::error_code ec;
+          empty = empty && fs::file_size(dir / ("store.db" + std::string(suffix)), ec) == 0;
+        }
+        if (empty) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    _exit(0);
+  });
+  ASSERT_EQ(code, 0);
+}
+
+// A damaged -wal makes SQLite drop every commit after the damage. That is said in one line, and a
+// copy of the damaged file is kept; a damaged -shm is only an index, rebuilt from the -wal.
+TEST_F(StoreTest, DamagedWalIsReportedAndKeptAside) {
+  struct Case {
+    const char* name;
+    const char* sidecar;
+    bool reported;
+  } cases[] = {{"wal page", "-wal", true}, {"shm", "-shm", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_ = root_ / c.name;
+    LeaveCommitsInTheWal(dir_, 6);
+    const fs::path damaged = dir_ / ("store.db" + std::string(c.sidecar));
+    std::string bytes = ReadBytes(damaged);
+    // Inside the eighth frame's page (frames are 24 bytes of header and a 4096-byte page; each
+    // commit takes two or so), or the -shm's header.
+    const size_t at = std::string(c.sidecar) == "-wal" ? 32 + 7 * 4120 + 24 + 100 : 8;
+    ASSERT_GT(bytes.size(), at);
+    bytes[at] = static_cast<char>(bytes[at] ^ 0x5A);
+    WriteBytes(damaged, bytes);
+    plat::log::ClearCapture();
+    auto store = Open();
+    const std::vector<std::string> errors = ErrorLines();
+    std::vector<fs::path> kept;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+      if (e.path().filename().string().starts_with("store.db-wal.damaged-"))
+        kept.push_back(e.path());
+    if (!c.reported) {
+      EXPECT_TRUE(errors.empty()) << errors[0];
+      EXPECT_TRUE(kept.empty());
+      for (int i = 0; i < 6; ++i) EXPECT_EQ(store->GetInt(Key("w", i), -1), i) << i;
+      continue;
+    }
+    ASSERT_EQ(errors.size(), 1u);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_NE(errors[0].find(damaged.string()), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(kept[0].string()), std::string::npos) << errors[0];
+    EXPECT_EQ(ReadBytes(kept[0]), bytes);
+    // The commits before the damage are read; those after it are what the line reports lost.
+    int read = 0;
+    for (int i = 0; i < 6; ++i) read += store->GetInt(Key("w", i), -1) == i;
+    EXPECT_GE(read, 1);
+    EXPECT_LT(read, 6);
+  }
+}
+
+// Runs the store inside a filesystem of its own that fills up: a small tmpfs mounted in a private
+// mount namespace of a child. Skips where that is not allowed (not root, no namespaces).
+int RunOnSmallDisk(const fs::path& dir, const std::function<void()>& body) {
+  return RunInChild([&] {
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+      _exit(77);
+    fs::create_directories(dir);
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=320k") != 0) _exit(77);
+    body();
+  });
+}
+
+// A full disk: every value written before it filled survives, the write that found it full and
+// those after it are kept in memory for the rest of the run, and one line says so.
+TEST_F(StoreTest, FullDiskKeepsTheRunGoingInMemoryAndEarlierWritesSafe) {
+  const int code = RunOnSmallDisk(dir_, [&] {
+    plat::log::ClearCapture();
+    auto store = Open();
+    const std::string text(1500, 't');
+    int written = 0;
+    bool full = false;
+    for (; written < 2000 && !full; ++written) {
+      store->SetString(Key("k", written), text);
+      for (const std::string& line : ErrorLines())
+        full = full || line.find("memory") != std::string::npos;
+    }
+    ASSERT_TRUE(full) << "the disk never filled";
+    std::vector<std::string> memoryLines;
+    for (const std::string& line : ErrorLines())
+      if (line.find("memory") != std::string::npos) memoryLines.push_back(line);
+    ASSERT_EQ(memoryLines.size(), 1u);
+    EXPECT_NE(memoryLines[0].find("full"), std::string::npos) << memoryLines[0];
+    // This run sees every value, the ones after the disk filled included.
+    store->SetInt("after", 1);
+    for (int i = 0; i < written; ++i) ASSERT_EQ(store->GetString(Key("k", i)), text) << i;
+    EXPECT_EQ(store->GetInt("after"), 1);
+    const int lastSaved = written - 2;  // the write before the one that found the disk full
+    store.reset();
+    // The next run reads what was saved before the disk filled.
+    plat::log::ClearCapture();
+    store = Open();
+    for (int i = 0; i <= lastSaved; ++i) ASSERT_EQ(store->GetString(Key("k", i)), text) << i;
+  });
+  if (code == 77) GTEST_SKIP() << "no private mounts here";
+  ASSERT_EQ(code, 0);
 }
 
 // Long enough that the logs are compacted several times within a round.

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -137,12 +138,18 @@ OpenResult PrepareStore(Connection& c) {
 }
 
 // Checks the file and sets the journal up; fills c.wal.
+// SQLite's integrity report spans several lines; an error line stays one.
+std::string OneLine(std::string text) {
+  std::replace(text.begin(), text.end(), '\n', ' ');
+  return text;
+}
+
 OpenResult Configure(Connection& c) {
   sqlite3* raw = c.db.get();
   std::string text;
   int rc = QueryText(raw, "PRAGMA quick_check", &text);
   if (rc != SQLITE_OK) return Failed(raw, rc);
-  if (text != "ok") return {Outcome::kUnusable, "quick_check: " + text};
+  if (text != "ok") return {Outcome::kUnusable, "quick_check: " + OneLine(text)};
   if ((rc = QueryText(raw, "PRAGMA journal_mode=WAL", &text)) != SQLITE_OK) return Failed(raw, rc);
   // A filesystem without shared memory keeps the rollback journal; commits stay durable, only
   // slower, which beats giving up on the file.
@@ -219,6 +226,77 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string* error) {
     }
   }
   return target;
+}
+
+// ---- A damaged -wal ------------------------------------------------------------------------
+// SQLite replays a WAL only up to its first frame that fails its checksum and drops the rest
+// without a word, commits after the damage included. Frames of this WAL generation (the header's
+// salts) beyond a bad one mean such commits; frames of an older generation are normal leftovers.
+
+uint32_t Word(const unsigned char* p, bool bigEndian) {
+  return bigEndian ? (uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3])
+                   : (uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0]);
+}
+
+void WalChecksum(const unsigned char* p, size_t size, bool bigEndian, uint32_t sum[2]) {
+  for (size_t i = 0; i + 8 <= size; i += 8) {
+    sum[0] += Word(p + i, bigEndian) + sum[1];
+    sum[1] += Word(p + i + 4, bigEndian) + sum[0];
+  }
+}
+
+// Empty when the WAL replays whole; otherwise what SQLite would drop.
+std::string WalDamage(const std::string& bytes) {
+  constexpr size_t kHeader = 32, kFrameHeader = 24;
+  if (bytes.size() < kHeader) return {};
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const uint32_t magic = Word(p, true);
+  if (magic != 0x377f0682 && magic != 0x377f0683) return {};
+  const bool big = magic & 1;
+  const uint32_t pageSize = Word(p + 8, true);
+  const size_t frameSize = kFrameHeader + pageSize;
+  const size_t frames = pageSize < 512 ? 0 : (bytes.size() - kHeader) / frameSize;
+  uint32_t sum[2] = {0, 0};
+  WalChecksum(p, 24, big, sum);
+  if (sum[0] != Word(p + 24, true) || sum[1] != Word(p + 28, true))
+    return frames > 0 ? "its header is damaged; all " + std::to_string(frames) + " frames dropped"
+                      : std::string();
+  size_t bad = frames;
+  size_t later = 0;
+  for (size_t i = 0; i < frames; ++i) {
+    const unsigned char* f = p + kHeader + i * frameSize;
+    const bool ours =
+        Word(f + 8, true) == Word(p + 16, true) && Word(f + 12, true) == Word(p + 20, true);
+    if (bad < frames) {
+      later += ours;
+      continue;
+    }
+    WalChecksum(f, 8, big, sum);
+    WalChecksum(f + kFrameHeader, pageSize, big, sum);
+    if (!ours || sum[0] != Word(f + 16, true) || sum[1] != Word(f + 20, true)) bad = i;
+  }
+  if (later == 0) return {};
+  return "frame " + std::to_string(bad) + " is damaged; " + std::to_string(later) +
+         " later frames dropped";
+}
+
+// Keeps a copy of a damaged -wal before SQLite drops what follows the damage; the error line's
+// text, or empty when the WAL is whole.
+std::string KeepDamagedWal(const fs::path& file) {
+  const fs::path wal = file.string() + "-wal";
+  std::error_code ec;
+  if (!fs::is_regular_file(wal, ec)) return {};
+  std::ifstream in(wal, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string damage = WalDamage(bytes);
+  if (damage.empty()) return {};
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  const fs::path copy = wal.string() + ".damaged-" + std::to_string(ms);
+  fs::copy_file(wal, copy, ec);
+  return wal.string() + " is damaged (" + damage + ": the writes they hold are lost); " +
+         (ec ? "could not keep a copy (" + ec.message() + ")" : "kept a copy as " + copy.string());
 }
 
 // Binds text that may be empty or not NUL-terminated; a null pointer would bind SQL NULL.
@@ -628,7 +706,17 @@ void Store::Impl::Write(const char* name, Op op) {
   if (!Append(log, Encode(op), &error)) {
     std::string line = std::string("store: ") + name;
     if (op.kind != OpKind::kDeleteAll) line += "(\"" + op.key + "\")";
-    log::EngineError(line + " failed: " + std::strerror(error));
+    line += " failed: " + std::string(std::strerror(error));
+    if (error == ENOSPC || error == EDQUOT) {
+      // A full disk fails every later write too: rather than a run whose values stop changing,
+      // keep this one and all later ones in memory. Everything written before stays saved.
+      log::EngineError(line +
+                       "; the disk is full: keeping data in memory for the rest of this run");
+      durable = false;
+      Apply(op);
+      return;
+    }
+    log::EngineError(line);
     return;
   }
   log.newestGeneration = generation;
@@ -862,11 +950,12 @@ std::string OpenOrReplace(const fs::path& dir, const fs::path& file, Connection&
   std::error_code ec;
   if (!dir.empty()) fs::create_directories(dir, ec);
   if (ec) return "could not create " + dir.string() + " (" + ec.message() + ")";
+  const std::string walDamage = KeepDamagedWal(file);
   const OpenResult first = OpenFile(file, conn);
   if (first.outcome == Outcome::kTransient) {
     return "could not open " + file.string() + " (" + first.reason + ")";
   }
-  if (first.outcome == Outcome::kOk) return {};
+  if (first.outcome == Outcome::kOk) return walDamage;
   std::string moveError;
   const std::optional<fs::path> moved = MoveAside(file, &moveError);
   if (!moved) {
@@ -894,6 +983,12 @@ std::unique_ptr<Store> Store::Open(const fs::path& dir) {
       problem += (problem.empty() ? "" : "; ") +
                  ("could not read " + impl->file.string() + " (" + error + ")");
       impl->values.clear();
+      impl->conn = Connection{};
+    } else if (sqlite3_db_readonly(impl->conn.db.get(), "main") == 1) {
+      // SQLite opens a write-protected file read-only without a word, and every commit would
+      // fail; its values are read, the writes of this run stay in memory.
+      problem += (problem.empty() ? "" : "; ") + impl->file.string() +
+                 " is read-only: its values are read, but nothing written now is saved";
       impl->conn = Connection{};
     } else if (!impl->OpenLogs(&error)) {
       problem += (problem.empty() ? "" : "; ") + error;
