@@ -22,6 +22,8 @@ $APT_INSTALL \
   libbullet-dev librecast-dev libopenal-dev sox libsdl2-dev libepoxy-dev libstb-dev xvfb xauth \
   libsdl2-ttf-dev libfontconfig-dev fonts-wqy-microhei openjdk-17-jdk-headless default-jdk-headless \
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+# Zone names for the clock's tests; clang and libFuzzer's runtime for the fuzz lane (tools/run_fuzz.sh).
+$APT_INSTALL tzdata clang libclang-rt-14-dev
 
 # The libraries the target links, for arm64. Header-only and tool packages come from the host list.
 if [ "$arm64" = 1 ]; then
