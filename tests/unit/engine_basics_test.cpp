@@ -153,6 +153,20 @@ class Counter : public plat::Component {
 };
 plat::AutoRegister<Counter> registered("TestCounter");
 
+class SubCounter : public Counter {
+ public:
+  static void Describe(plat::TypeBuilder<SubCounter>&) {}
+};
+plat::AutoRegister<SubCounter> registeredSub("TestSubCounter");
+
+class Other : public plat::Component {
+ public:
+  static void Describe(plat::TypeBuilder<Other>&) {}
+};
+plat::AutoRegister<Other> registeredOther("TestOther");
+
+class NeverRegistered : public plat::Component {};
+
 TEST(CallByName, WrongArgumentsGiveAnErrorValueNotAThrow) {
   plat::Engine e;
   auto& o = e.CreateObject("o");
@@ -215,4 +229,49 @@ TEST(Handles, AHandleFromAnEarlierEngineResolvesToNothing) {
   EXPECT_EQ(stale.get(), nullptr);
   EXPECT_EQ(staleComponent.get(), nullptr);
   EXPECT_TRUE(staleComponent.Destroyed());
+}
+
+TEST(Handles, FromIdTakesOnlyAComponentOfTheReferencedType) {
+  plat::Engine e;
+  auto& o = e.CreateObject("o");
+  Counter& counter = o.Add<Counter>();
+  SubCounter& sub = o.Add<SubCounter>();
+  Other& other = o.Add<Other>();
+  struct Case {
+    const char* what;
+    plat::ComponentId id;
+    plat::Component* resolves;
+    bool errorLine;
+  } cases[] = {
+      {"its own type", counter.id(), &counter, false},
+      {"a derived type", sub.id(), &sub, false},
+      {"another type", other.id(), nullptr, true},
+      {"no id", {}, nullptr, false},
+  };
+  for (const Case& c : cases) {
+    plat::log::ClearCapture();
+    plat::Ref<Counter> r = plat::Ref<Counter>::FromId(c.id);
+    EXPECT_EQ(r.get(), c.resolves) << c.what;
+    EXPECT_FALSE(r.Destroyed()) << c.what;
+    ASSERT_EQ(plat::log::Captured().size(), c.errorLine ? 1u : 0u) << c.what;
+    if (c.errorLine) {
+      EXPECT_NE(plat::log::Captured()[0].text.find("TestOther is not a TestCounter"),
+                std::string::npos);
+    }
+  }
+
+  // A target that is gone keeps its id, so the reference says it was destroyed.
+  plat::ComponentId gone = counter.id();
+  e.Destroy(counter);
+  e.RunFrame(1.0 / 60);
+  plat::Ref<Counter> late = plat::Ref<Counter>::FromId(gone);
+  EXPECT_EQ(late.get(), nullptr);
+  EXPECT_TRUE(late.Destroyed());
+}
+
+TEST(HandlesDeathTest, AddingAnUnregisteredTypeStopsWithItsName) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  plat::Engine e;
+  auto& o = e.CreateObject("o");
+  EXPECT_DEATH(o.Add<NeverRegistered>(), "NeverRegistered is not a registered component type");
 }

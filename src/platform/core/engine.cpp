@@ -1,5 +1,6 @@
 #include "platform/core/engine.h"
 
+#include <cxxabi.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -87,6 +88,28 @@ ComponentId IdOf(const Component& component) {
 }
 uint64_t CurrentFrame() {
   return gCurrent ? gCurrent->frameCount() : 0;
+}
+
+namespace {
+// The registered name, else the C++ name.
+std::string NameOf(const std::type_info& type) {
+  if (const TypeInfo* info = TypeRegistry::Global().Find(std::type_index(type))) return info->name;
+  int status = 0;
+  std::unique_ptr<char, void (*)(void*)> plain(
+      abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
+  return status == 0 && plain ? plain.get() : type.name();
+}
+}  // namespace
+
+void ReportWrongComponentType(const Component& found, const std::type_info& wanted) {
+  log::EngineError("component reference: " + found.object().name() + "'s " + found.type().name +
+                   " is not a " + NameOf(wanted) + "; the reference is left empty");
+}
+
+void UnregisteredComponentType(const std::type_info& type) {
+  std::fprintf(stderr, "add component: %s is not a registered component type\n",
+               NameOf(type).c_str());
+  std::abort();
 }
 }  // namespace detail
 

@@ -298,9 +298,15 @@ S* SystemIfRunning() {
   return HasEngine() ? engine().system<S>() : nullptr;
 }
 
+namespace detail {
+// Adding a type that was never registered is a programmer's mistake: it aborts with the type named.
+[[noreturn]] void UnregisteredComponentType(const std::type_info& type);
+}  // namespace detail
+
 template <class T>
 T& SceneObject::Add() {
   const TypeInfo* info = TypeRegistry::Global().Find<T>();
+  if (!info) detail::UnregisteredComponentType(typeid(T));
   return static_cast<T&>(engine().AddComponent(*this, *info));
 }
 

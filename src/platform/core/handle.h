@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 namespace plat {
 
@@ -29,6 +30,8 @@ SceneObject* ResolveObject(ObjectId id);
 Component* ResolveComponent(ComponentId id);
 ObjectId IdOf(const SceneObject& object);
 ComponentId IdOf(const Component& component);
+// The error line for a component id that names a component of another type.
+void ReportWrongComponentType(const Component& found, const std::type_info& wanted);
 }  // namespace detail
 
 // A reference to a scene object that empties when the object is destroyed.
@@ -57,8 +60,14 @@ class Ref {
   Ref() = default;
   Ref(const T* component) : id_(component ? detail::IdOf(*component) : ComponentId{}) {}
   Ref(const T& component) : id_(detail::IdOf(component)) {}
+  // Empty, with an error line, when the id names a component that is not a T; an id whose target
+  // is gone is kept (it resolves to nothing, and Destroyed() says so).
   static Ref FromId(ComponentId id) {
     Ref r;
+    if (Component* c = detail::ResolveComponent(id); c && !dynamic_cast<T*>(c)) {
+      detail::ReportWrongComponentType(*c, typeid(T));
+      return r;
+    }
     r.id_ = id;
     return r;
   }
