@@ -366,6 +366,82 @@ struct PenetrationQuery : btCollisionWorld::ContactResultCallback {
   }
 };
 
+void PlaceBody(PhysicsSystem::Impl& w, Body& b, const btVector3& p) {
+  b.co->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
+  w.world.updateSingleAabb(b.co.get());
+}
+
+// Out of the solid colliders the capsule overlaps; a few rounds, as one push can reveal another.
+void PushOut(PhysicsSystem::Impl& w, Body& b, btVector3& pos) {
+  for (int i = 0; i < 4; ++i) {
+    PenetrationQuery pen(b.co.get());
+    w.world.contactTest(b.co.get(), pen);
+    if (pen.push.length2() < 1e-10f) break;
+    pos += pen.push;
+    PlaceBody(w, b, pos);
+  }
+}
+
+// What is left of a slide along surface n after the surfaces hit before: in a crease of two
+// surfaces it runs along their common line, or stops in a corner.
+btVector3 AlongCreases(const std::vector<btVector3>& planes, const btVector3& n, btVector3 left) {
+  for (const btVector3& p : planes) {
+    if (left.dot(p) < 0) {
+      btVector3 crease = p.cross(n);
+      if (crease.length2() < 1e-8f) {
+        left.setZero();
+      } else {
+        crease.normalize();
+        left = crease * left.dot(crease);
+      }
+      break;
+    }
+  }
+  return left;
+}
+
+struct Slide {
+  btVector3 moved{0, 0, 0};  // applied displacement (apart from push-outs), for the velocity
+  bool grounded = false;
+};
+
+// Collide and slide: sweeps the capsule along the displacement and slides the rest along what it
+// hits; surfaces steeper than the slope limit count as walls.
+Slide SlideFrom(PhysicsSystem::Impl& w, Body& b, btVector3& pos, btVector3 remaining, float skin,
+                float minUp) {
+  auto* shape = static_cast<btConvexShape*>(b.shape.get());
+  Slide out;
+  std::vector<btVector3> planes;
+  for (int iter = 0; iter < 5 && remaining.length2() > 1e-14f; ++iter) {
+    btTransform from(btQuaternion::getIdentity(), pos),
+        to(btQuaternion::getIdentity(), pos + remaining);
+    SweepQuery q(w, b.co.get(), pos, pos + remaining);
+    w.world.convexSweepTest(shape, from, to, q);
+    if (!q.hasHit()) {
+      pos += remaining;
+      out.moved += remaining;
+      break;
+    }
+    btVector3 n = q.m_hitNormalWorld.normalized();
+    if (n.y() > 1e-3f) out.grounded = true;
+    // Too steep to walk up: slide as on a wall.
+    if (n.y() > 0 && n.y() < minUp) {
+      btVector3 flat(n.x(), 0, n.z());
+      if (flat.length2() > 1e-8f) n = flat.normalized();
+    }
+    btVector3 travel = remaining * q.m_closestHitFraction;
+    pos += travel + q.m_hitNormalWorld.normalized() * skin * 0.5f;
+    out.moved += travel;
+    btVector3 left = remaining - travel;
+    left -= n * left.dot(n);
+    left = AlongCreases(planes, n, left);
+    planes.push_back(n);
+    if (planes.size() >= 3) left.setZero();
+    remaining = left;
+  }
+  return out;
+}
+
 }  // namespace
 
 void CapsuleMover::Move(Vec3 displacement) {
@@ -387,76 +463,20 @@ void CapsuleMover::Move(Vec3 displacement) {
   }
   // The object may have been placed since the last step.
   if (PhysicsSystem::Impl::Sync(*b, *this)) w->world.updateSingleAabb(b->co.get());
-  auto* shape = static_cast<btConvexShape*>(b->shape.get());
   btVector3 start = b->pose.getOrigin();
   btVector3 pos = start;
-  auto placeAt = [&](const btVector3& p) {
-    b->co->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
-    w->world.updateSingleAabb(b->co.get());
-  };
-
-  for (int i = 0; i < 4; ++i) {
-    PenetrationQuery pen(b->co.get());
-    w->world.contactTest(b->co.get(), pen);
-    if (pen.push.length2() < 1e-10f) break;
-    pos += pen.push;
-    placeAt(pos);
-  }
-
-  const float skin = std::max(skinWidth, 1e-4f);
-  const float minUp = std::cos(slopeLimit * kDegToRad);
-  bool grounded = false;
-  btVector3 moved(0, 0, 0);  // applied displacement (apart from push-outs), for the velocity
-  btVector3 remaining = Bt(displacement);
-  std::vector<btVector3> planes;
-  for (int iter = 0; iter < 5 && remaining.length2() > 1e-14f; ++iter) {
-    btTransform from(btQuaternion::getIdentity(), pos),
-        to(btQuaternion::getIdentity(), pos + remaining);
-    SweepQuery q(*w, b->co.get(), pos, pos + remaining);
-    w->world.convexSweepTest(shape, from, to, q);
-    if (!q.hasHit()) {
-      pos += remaining;
-      moved += remaining;
-      break;
-    }
-    btVector3 n = q.m_hitNormalWorld.normalized();
-    if (n.y() > 1e-3f) grounded = true;
-    // Too steep to walk up: slide as on a wall.
-    if (n.y() > 0 && n.y() < minUp) {
-      btVector3 flat(n.x(), 0, n.z());
-      if (flat.length2() > 1e-8f) n = flat.normalized();
-    }
-    btVector3 travel = remaining * q.m_closestHitFraction;
-    pos += travel + q.m_hitNormalWorld.normalized() * skin * 0.5f;
-    moved += travel;
-    btVector3 left = remaining - travel;
-    left -= n * left.dot(n);
-    // In a crease of two surfaces: slide along their common line, or stop in a corner.
-    for (const btVector3& p : planes) {
-      if (left.dot(p) < 0) {
-        btVector3 crease = p.cross(n);
-        if (crease.length2() < 1e-8f) {
-          left.setZero();
-        } else {
-          crease.normalize();
-          left = crease * left.dot(crease);
-        }
-        break;
-      }
-    }
-    planes.push_back(n);
-    if (planes.size() >= 3) left.setZero();
-    remaining = left;
-  }
-  placeAt(pos);
+  PushOut(*w, *b, pos);
+  Slide slide = SlideFrom(*w, *b, pos, Bt(displacement), std::max(skinWidth, 1e-4f),
+                          std::cos(slopeLimit * kDegToRad));
+  PlaceBody(*w, *b, pos);
   b->pose = btTransform(btQuaternion::getIdentity(), pos);
 
   o.SetPosition(o.position() + Pl(pos - start));
   // Re-read our own pose from the object so rounding of the object transform is what we store.
   PhysicsSystem::Impl::Sync(*b, *this);
   w->world.updateSingleAabb(b->co.get());
-  if (dt > 0) velocity = Pl(moved) / dt;
-  onGround = grounded;
+  if (dt > 0) velocity = Pl(slide.moved) / dt;
+  onGround = slide.grounded;
 }
 
 // ---- Queries
