@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "app/game_app.h"
 #include "crowd_world.h"
 #include "platform/core/engine.h"
+#include "platform/log/log.h"
 #include "platform/nav/nav.h"
 
 namespace {
@@ -53,6 +57,29 @@ void BM_BuildLevelMesh(benchmark::State& state) {
   state.counters["cells"] = double(nav.lastBuild().cellsX) * nav.lastBuild().cellsZ;
 }
 BENCHMARK(BM_BuildLevelMesh)->Unit(benchmark::kMillisecond);
+
+// The shipped levels' own meshes (build indices 3 to 5), rebuilt from their loaded scenes.
+void BM_BuildShippedLevelMesh(benchmark::State& state) {
+  auto dir = std::filesystem::temp_directory_path() / "toyhunt-nav-bench";
+  std::filesystem::remove_all(dir);
+  app::GameApp game;
+  std::string error;
+  if (!game.Start(app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR), error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  plat::log::SetEnabled(false);
+  plat::Engine& e = game.engine();
+  e.LoadSceneAtOnce(static_cast<int>(state.range(0)));
+  auto* nav = e.system<NavSystem>();
+  for (auto _ : state) {
+    nav->MarkDirty();
+    benchmark::DoNotOptimize(nav->EnsureMesh());
+  }
+  state.counters["polygons"] = nav->lastBuild().polygons;
+  state.counters["cells"] = double(nav->lastBuild().cellsX) * nav->lastBuild().cellsZ;
+}
+BENCHMARK(BM_BuildShippedLevelMesh)->DenseRange(3, 5)->Unit(benchmark::kMillisecond);
 
 // The crowd world's 200 x 200 floor with its 20 boxes. Goal: under 100 ms.
 void BM_BuildCrowdWorldMesh(benchmark::State& state) {
