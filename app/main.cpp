@@ -18,6 +18,20 @@ std::atomic<bool> gStop{false};
 void OnSignal(int) {
   gStop = true;
 }
+// The windowed game: real frame times, capped so a stall does not turn into one huge step.
+int RunWindowed(app::GameApp& game, plat::window::Window& window, const app::Options& options) {
+  using wall = std::chrono::steady_clock;
+  auto last = wall::now();
+  for (long frame = 0; !gStop && (!options.frames || frame < *options.frames); ++frame) {
+    if (!window.Pump()) break;
+    auto now = wall::now();
+    double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
+    last = now;
+    game.engine().RunFrame(dt);
+    window.Draw();
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,20 +90,7 @@ int main(int argc, char** argv) {
     return rc;
   }
 
-  if (window) {
-    // The windowed game: real frame times, capped so a stall does not turn into one huge step.
-    using wall = std::chrono::steady_clock;
-    auto last = wall::now();
-    for (long frame = 0; !gStop && (!options.frames || frame < *options.frames); ++frame) {
-      if (!window->Pump()) break;
-      auto now = wall::now();
-      double dt = std::min(std::chrono::duration<double>(now - last).count(), 0.1);
-      last = now;
-      game.engine().RunFrame(dt);
-      window->Draw();
-    }
-    return 0;
-  }
+  if (window) return RunWindowed(game, *window, options);
 
   // A plain headless run: real-time frames until a signal or --frames.
   using clock = std::chrono::steady_clock;

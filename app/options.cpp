@@ -13,6 +13,21 @@ const char* UsageText() {
          "               [--set KEY=VALUE]... [--frames N] [--dev] [--window WxH] [--fullscreen]\n";
 }
 
+namespace {
+bool ParseWindowSize(const std::string& v, Options& o, std::string& error) {
+  int w = 0, h = 0;
+  char x = 0, tail = 0;
+  if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') ||
+      w < 64 || h < 64 || w > 16384 || h > 16384) {
+    error = "--window takes WIDTHxHEIGHT, 64 to 16384 pixels a side";
+    return false;
+  }
+  o.windowWidth = w;
+  o.windowHeight = h;
+  return true;
+}
+}  // namespace
+
 bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
   for (int i = 1; i < argc; ++i) {
     std::string_view a = argv[i];
@@ -65,16 +80,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       }
       o.sets.emplace_back(v.substr(0, eq), v.substr(eq + 1));
     } else if (a == "--window") {
-      if (!value(v)) return false;
-      int w = 0, h = 0;
-      char x = 0, tail = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &tail) != 3 || (x != 'x' && x != 'X') ||
-          w < 64 || h < 64 || w > 16384 || h > 16384) {
-        error = "--window takes WIDTHxHEIGHT, 64 to 16384 pixels a side";
-        return false;
-      }
-      o.windowWidth = w;
-      o.windowHeight = h;
+      if (!value(v) || !ParseWindowSize(v, o, error)) return false;
     } else if (a == "--fullscreen") {
       o.fullscreen = true;
     } else if (a == "--script") {
