@@ -6,6 +6,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "app/game_app.h"
 
@@ -19,7 +20,9 @@ class Driver {
   std::function<bool(const std::string& file, std::string& error)> screenshot;
   std::function<void(int width, int height)> resizeWindow;
 
-  int Run(std::istream& script);
+  // `readAhead`: the script's first lines, already read by the caller (a recording's session
+  // lines); they run first and count in line numbers.
+  int Run(std::istream& script, std::vector<std::string> readAhead = {});
 
  private:
   GameApp& app_;

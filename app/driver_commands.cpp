@@ -13,6 +13,7 @@
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
 #include "platform/diag/layout_audit.h"
+#include "platform/ui/pointers.h"
 #include "platform/ui/widgets.h"
 
 namespace app::driver {
@@ -195,6 +196,32 @@ void Screenshot(Session& s, const Tokens& t) {
   if (!s.screenshot(t[1], err)) s.Fail("screenshot " + t[1] + ": " + err);
 }
 
+// A pointer at screen pixels from the bottom-left, as the window feeds it.
+void Touch(Session& s, const Tokens& t) {
+  const char* m = "touch down|move|up ID X Y";
+  int id = static_cast<int>(s.Integer(t[2], m, 0));
+  plat::Vec2 at{float(s.Number(t[3], m)), float(s.Number(t[4], m))};
+  if (t[1] == "down")
+    plat::ui::PointerDown(id, at);
+  else if (t[1] == "move")
+    plat::ui::PointerMove(id, at);
+  else if (t[1] == "up")
+    plat::ui::PointerUp(id, at);
+  else
+    s.Bad(m);
+}
+
+void Hover(Session& s, const Tokens& t) {
+  const char* m = "hover X Y";
+  plat::ui::PointerHover({float(s.Number(t[1], m)), float(s.Number(t[2], m))});
+}
+
+#ifndef NDEBUG
+void Crash(Session& s, const Tokens&) {
+  s.app().CrashNextFrame();
+}
+#endif
+
 // ---- input WHAT ----------------------------------------------------------------------------
 
 float InputNumber(Session& s, const std::string& v) {
@@ -237,31 +264,36 @@ void Input(Session& s, const Tokens& t) {
   Dispatch(kInputs, s, t, 1, "unknown input ");
 }
 
-// name, tokens (min, max, command word included), usage for a wrong count, run
+// name, tokens (min, max, command word included), usage for a wrong count, run, recorded
 constexpr Handler kCommands[] = {
     {"frames", 2, 2, nullptr, Frames},
     {"dt", 2, 2, nullptr, Dt},
     {"seconds", 2, 2, nullptr, Seconds},
-    {"load", 2, 2, nullptr, Load},
-    {"call", 3, kAny, "call ADDR Type.method [ARG...]", Call},
-    {"click", 2, 2, nullptr, Click},
-    {"pointer", 3, 3, nullptr, PointerEvent},
+    {"load", 2, 2, nullptr, Load, true},
+    {"call", 3, kAny, "call ADDR Type.method [ARG...]", Call, true},
+    {"click", 2, 2, nullptr, Click, true},
+    {"pointer", 3, 3, nullptr, PointerEvent, true},
     {"key", 2, 2, nullptr, Key},
-    {"activate", 2, 2, nullptr, SetActive},
-    {"deactivate", 2, 2, nullptr, SetActive},
+    {"activate", 2, 2, nullptr, SetActive, true},
+    {"deactivate", 2, 2, nullptr, SetActive, true},
     {"input", 3, kAny, "input move|look X Y, input jump|sprint|analog 0|1, input scheme NAME",
      Input},
-    {"teleport", 3, kAny, "teleport ADDR X Y Z | teleport ADDR ADDR2 [DX DY DZ]", Teleport},
-    {"orient", 5, 5, nullptr, Orient},
+    {"teleport", 3, kAny, "teleport ADDR X Y Z | teleport ADDR ADDR2 [DX DY DZ]", Teleport, true},
+    {"orient", 5, 5, nullptr, Orient, true},
     {"host", 3, 4, "host OBJECT METHOD [VALUE]", HostMessage},
-    {"clock", 2, 2, nullptr, Clock},
+    {"clock", 2, 2, nullptr, Clock, true},
     {"screen", 3, 3, nullptr, Screen},
     {"window", 3, 3, nullptr, Screen},
     {"audit", 2, 2, "audit layout", Audit},
-    {"store", 1, kAny, nullptr, Store},
+    {"store", 1, kAny, nullptr, Store, true},
     {"expect", 2, kAny, "expect what?", Expect},
     {"dump", 1, kAny, nullptr, DumpTree},
     {"screenshot", 2, 2, nullptr, Screenshot},
+    {"touch", 5, 5, "touch down|move|up ID X Y", Touch},
+    {"hover", 3, 3, "hover X Y", Hover},
+#ifndef NDEBUG
+    {"crash", 1, 1, nullptr, Crash},  // debug builds: tests of crash reports
+#endif
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/recorder.h"
 #include "platform/core/engine.h"
 
 namespace app::driver {
@@ -12,6 +13,37 @@ namespace app::driver {
 using plat::Component;
 using plat::SceneObject;
 using plat::Value;
+
+bool Tokenize(const std::string& line, Tokens& out, std::string& error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+    if (i >= line.size()) break;
+    std::string tok;
+    if (line[i] == '"') {
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        char c = line[i++];
+        if (c == '\\' && i < line.size()) {
+          char n = line[i++];
+          tok += n == 'n' ? '\n' : n;
+        } else if (c == '"') {
+          closed = true;
+          break;
+        } else {
+          tok += c;
+        }
+      }
+      if (!closed) return error = "unclosed quote", false;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r')
+        tok += line[i++];
+    }
+    out.push_back(std::move(tok));
+  }
+  return true;
+}
 
 bool ParseDouble(const std::string& s, double& out) {
   if (s.empty()) return false;
@@ -49,7 +81,7 @@ long long Session::Integer(const std::string& s, const std::string& usage, long 
 }
 
 void Session::Frame() {
-  engine().RunFrame(dt);
+  app_.RunFrame(dt);
   if (present) present();
   if (engine().TakeLoadError()) Bad("the scene load failed (error line above)");
 }
@@ -62,7 +94,10 @@ void Dispatch(std::span<const Handler> table, Session& s, const Tokens& t, size_
       if (h.usage) s.Bad(h.usage);
       s.Need(t, h.minTokens);
     }
+    Recorder* recorder = h.recorded ? s.app().recorder() : nullptr;
+    if (recorder) recorder->Sync();  // input set before the line goes before it
     h.run(s, t);
+    if (recorder) recorder->Note(t);
     return;
   }
   s.Bad(unknown + t[word]);

@@ -27,6 +27,9 @@ struct Target {
   plat::Component* component = nullptr;  // set by @Type (and kept through .field to a component)
 };
 
+// Splits a script line at blanks; "..." holds blanks, with \" and \\ inside. False for an unclosed
+// quote.
+bool Tokenize(const std::string& line, Tokens& out, std::string& error);
 bool ParseDouble(const std::string& s, double& out);
 bool ParseLong(const std::string& s, long long& out);
 // A script argument as a by-name call value: JSON literals stay typed, anything else is text.
@@ -39,6 +42,7 @@ class Session {
       : dt(dt), present(present), screenshot(shot), app_(app) {}
 
   plat::Engine& engine() { return app_.engine(); }
+  GameApp& app() { return app_; }
 
   [[noreturn]] void Bad(const std::string& m) { throw ScriptError{2, m}; }
   [[noreturn]] void Fail(const std::string& m) { throw ScriptError{1, m}; }
@@ -73,12 +77,15 @@ class Session {
 
 // One command, or one kind of a command's sub-word (`expect KIND`, `input WHAT`). Token counts
 // include the command word; a wrong count is a bad line with `usage`, or without one
-// "WORD takes N argument(s)".
+// "WORD takes N argument(s)". `recorded`: the line changes the game from outside and goes into a
+// session recording as written (input, keys, pointers, host messages and frames are recorded
+// where they reach the game instead).
 struct Handler {
   std::string_view name;
   size_t minTokens, maxTokens;
   const char* usage;
   void (*run)(Session&, const Tokens&);
+  bool recorded = false;
 };
 inline constexpr size_t kAny = std::numeric_limits<size_t>::max();
 

@@ -1,8 +1,12 @@
 #include "app/options.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string_view>
+
+#include "app/driver_session.h"
 
 namespace app {
 
@@ -10,7 +14,8 @@ const char* UsageText() {
   return "usage: toyhunt [--headless] [--script FILE|-] [--data-dir DIR] [--build FILE] [--assets "
          "DIR]\n"
          "               [--host none|record|dev|jni] [--seed N] [--clock ISO8601] [--tz ZONE]\n"
-         "               [--set KEY=VALUE]... [--frames N] [--dev] [--window WxH] [--fullscreen]\n";
+         "               [--set KEY=VALUE]... [--frames N] [--dev] [--window WxH] [--fullscreen]\n"
+         "               [--record FILE]\n";
 }
 
 namespace {
@@ -85,6 +90,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       o.fullscreen = true;
     } else if (a == "--script") {
       if (!value(o.script)) return false;
+    } else if (a == "--record") {
+      if (!value(o.record)) return false;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       char* end = nullptr;
@@ -99,6 +106,66 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
   }
+  return true;
+}
+
+namespace {
+constexpr std::string_view kSessionPrefix = "# session ";
+constexpr std::string_view kStorePrefix = "# store ";
+}  // namespace
+
+bool IsSessionLine(const std::string& line) {
+  return line.starts_with(kSessionPrefix);
+}
+
+bool ApplySessionLine(const std::string& line, Options& o, std::string& error) {
+  std::vector<std::string> tokens;
+  if (!driver::Tokenize(line.substr(kSessionPrefix.size()), tokens, error)) return false;
+  std::vector<char*> argv{const_cast<char*>("toyhunt")};
+  for (std::string& t : tokens) {
+    // Only what makes the run repeatable: a recording names no files or folders.
+    static const std::set<std::string, std::less<>> kAllowed = {"--seed", "--clock", "--tz",
+                                                                "--host", "--set",   "--dev"};
+    if (t.starts_with("--") && !kAllowed.contains(t)) {
+      error = "the session line cannot set " + t;
+      return false;
+    }
+    argv.push_back(t.data());
+  }
+  Options r;
+  if (!ParseOptions(static_cast<int>(argv.size()), argv.data(), r, error)) return false;
+  if (!o.seed) o.seed = r.seed;
+  if (o.clock.empty()) o.clock = r.clock;
+  if (o.tz.empty()) o.tz = r.tz;
+  if (o.host.empty()) o.host = r.host;
+  o.dev = o.dev || r.dev;
+  r.sets.insert(r.sets.end(), o.sets.begin(), o.sets.end());
+  o.sets = std::move(r.sets);
+  return true;
+}
+
+bool IsStartStoreLine(const std::string& line) {
+  return line.starts_with(kStorePrefix);
+}
+
+bool ApplyStartStoreLine(const std::string& line, Options& o, std::string& error) {
+  std::vector<std::string> t;
+  if (!driver::Tokenize(line.substr(kStorePrefix.size()), t, error)) return false;
+  Options::StoredValue v;
+  if (t.size() == 3 && t[1] == "string") {
+    v.text = t[2];
+  } else {
+    long long n = 0;
+    if (t.size() != 3 || t[1] != "int" || !driver::ParseLong(t[2], n) || n < INT32_MIN ||
+        n > INT32_MAX) {
+      error = "a store line is \"# store KEY int|string VALUE\"";
+      return false;
+    }
+    v.isInt = true;
+    v.intValue = static_cast<int32_t>(n);
+  }
+  v.key = t[0];
+  o.startStore.push_back(std::move(v));
   return true;
 }
 

@@ -14,11 +14,12 @@ struct RunResult {
   std::string output;  // standard output and error together
 };
 
-// `env` goes before the binary (for example "env -u DISPLAY"); TOYHUNT_EMULATOR is empty unless
-// the game is cross-built.
-inline RunResult RunToyhunt(const std::string& args, const std::string& env = "") {
+// `env` goes before the binary (for example "env -u DISPLAY"), `redirect` ends the shell command
+// (where standard error goes); TOYHUNT_EMULATOR is empty unless the game is cross-built.
+inline RunResult RunCommand(const std::string& args, const std::string& env,
+                            const std::string& redirect) {
   std::string cmd = env + (env.empty() ? "" : " ") +
-                    std::string(TOYHUNT_EMULATOR " " TOYHUNT_BINARY " ") + args + " 2>&1";
+                    std::string(TOYHUNT_EMULATOR " " TOYHUNT_BINARY " ") + args + " " + redirect;
   RunResult r;
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) return r;
@@ -27,6 +28,15 @@ inline RunResult RunToyhunt(const std::string& args, const std::string& env = ""
   int status = pclose(p);
   r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
+}
+
+inline RunResult RunToyhunt(const std::string& args, const std::string& env = "") {
+  return RunCommand(args, env, "2>&1");
+}
+
+// Standard output only; standard error goes to the file `errors`.
+inline RunResult RunToyhuntStdout(const std::string& args, const std::string& errors) {
+  return RunCommand(args, "", "2>" + errors);
 }
 
 }  // namespace testing_support

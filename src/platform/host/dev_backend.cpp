@@ -46,14 +46,14 @@ class DevBackend : public Backend {
     if (!settings::Has(key)) return;
     std::string value = settings::Get(key);
     if (value == "@test") value = testValue;
-    Post(objectName, callback, value);
+    PostAnswer(objectName, callback, value);
   }
 
   void Update(double dt) override {
     for (auto it = pending_.begin(); it != pending_.end();) {
       it->remaining -= dt;
       if (it->remaining <= 0) {
-        Post(it->object, it->method, it->value);
+        PostAnswer(it->object, it->method, it->value);
         it = pending_.erase(it);
       } else {
         ++it;

@@ -9,11 +9,13 @@ namespace {
 
 struct Message {
   std::string object, method, value;
+  bool answer = false;  // posted by the backend itself
 };
 
 std::mutex gQueueMutex;
 std::vector<Message> gQueue;
 std::unique_ptr<Backend> gBackend;
+std::function<void(const std::string&, const std::string&, const std::string&)> gWatch;
 
 class NoneBackend : public Backend {
  public:
@@ -86,6 +88,16 @@ void Post(std::string objectName, std::string method, std::string value) {
   gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value)});
 }
 
+void PostAnswer(std::string objectName, std::string method, std::string value) {
+  std::lock_guard lock(gQueueMutex);
+  gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value), true});
+}
+
+void WatchDeliveries(
+    std::function<void(const std::string&, const std::string&, const std::string&)> watch) {
+  gWatch = std::move(watch);
+}
+
 bool IsCallback(std::string_view method) {
   return TypeRegistry::Global().IsHostCallback(method);
 }
@@ -98,6 +110,7 @@ void HostSystem::BeginFrame() {
     messages.swap(gQueue);
   }
   for (const Message& m : messages) {
+    if (gWatch && !m.answer) gWatch(m.object, m.method, m.value);
     // The names come from the host: printed escaped, a NUL or a line break cannot cut the line.
     const std::string object = log::Escaped(m.object), method = log::Escaped(m.method);
     if (!IsCallback(m.method)) {

@@ -11,6 +11,7 @@
 // declares its host callbacks in its Describe (`t.hostCallback(&ADSS::RVCallBack, "RVCallBack")`).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,14 @@ void Call(const std::string& method, const std::string& a, const std::string& b,
 
 // The message entry. Safe from any thread.
 void Post(std::string objectName, std::string method, std::string value);
+// A backend's own answer to a call (the desktop stand-in's). A replay of a recorded session runs
+// the same backend, which answers again, so answers are not recorded.
+void PostAnswer(std::string objectName, std::string method, std::string value);
+// Sees each message from the host, not a backend's own answer, as it is delivered (a session
+// recording); empty to stop.
+void WatchDeliveries(std::function<void(const std::string& object, const std::string& method,
+                                        const std::string& value)>
+                         watch);
 // Some type declares a host callback of that name.
 bool IsCallback(std::string_view method);
 

@@ -1,6 +1,10 @@
 #include "platform/log/log.h"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace plat::log {
@@ -16,6 +20,25 @@ struct LogState {
 
 constexpr size_t kCaptureLimit = 100000;
 
+// Fixed storage, so a signal handler can read it without allocating or locking.
+constexpr size_t kRecent = 64, kRecentBytes = 240;
+char gRecent[kRecent][kRecentBytes + 1];
+std::atomic<size_t> gRecentCount{0};
+
+void KeepPrinted(Level level, std::string_view text) {
+  size_t slot = gRecentCount.load(std::memory_order_relaxed) % kRecent;
+  char* out = gRecent[slot];
+  size_t n = 0;
+  for (const char* p = level == Level::Error ? "error: " : ""; *p && n < kRecentBytes; ++p)
+    out[n++] = *p;
+  for (char c : text) {
+    if (n >= kRecentBytes) break;
+    out[n++] = c == '\n' ? ' ' : c;
+  }
+  out[n] = 0;
+  gRecentCount.fetch_add(1, std::memory_order_release);
+}
+
 LogState& State() {
   static LogState state;
   return state;
@@ -29,6 +52,7 @@ void Write(Level level, std::string_view text, bool force = false) {
     s.dropped += kCaptureLimit / 2;
   }
   s.captured.push_back(Line{level, std::string(text)});
+  if (s.enabled || force) KeepPrinted(level, text);
   if ((s.enabled || force) && s.toStderr) {
     std::fprintf(stderr, "%s%.*s\n", level == Level::Error ? "error: " : "",
                  static_cast<int>(text.size()), text.data());
@@ -87,6 +111,15 @@ void ClearCapture() {
   std::lock_guard lock(State().mutex);
   State().dropped += State().captured.size();
   State().captured.clear();
+}
+
+void WriteRecentPrinted(int fd) {
+  size_t count = gRecentCount.load(std::memory_order_acquire);
+  for (size_t i = count > kRecent ? count - kRecent : 0; i < count; ++i) {
+    const char* line = gRecent[i % kRecent];
+    if (write(fd, "# ", 2) < 0 || write(fd, line, std::strlen(line)) < 0 || write(fd, "\n", 1) < 0)
+      return;
+  }
 }
 
 void SetPrintToStderr(bool on) {

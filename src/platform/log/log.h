@@ -36,6 +36,10 @@ const std::vector<Line>& Captured();
 size_t CapturedBefore();
 void ClearCapture();
 
+// Writes the last printed lines (up to 64, each cut to 240 bytes) to a file descriptor, oldest
+// first, each as "# LINE". Async-signal-safe: a fatal-signal handler keeps them in a crash report.
+void WriteRecentPrinted(int fd);
+
 // Where printed lines go; stderr by default. Tests may silence printing altogether.
 void SetPrintToStderr(bool on);
 

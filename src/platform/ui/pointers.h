@@ -3,6 +3,8 @@
 // look pad) ask where the pointer that pressed them is now.
 #pragma once
 
+#include <functional>
+
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 
@@ -13,6 +15,8 @@ namespace plat::ui {
 void PointerDown(int id, Vec2 position);
 void PointerMove(int id, Vec2 position);
 void PointerUp(int id, Vec2 position);
+// The mouse moved with no button held: enter and exit notifications as it crosses objects.
+void PointerHover(Vec2 position);
 // Forgets every held pointer without notifications (a scene change, focus loss).
 void ReleaseAllPointers();
 
@@ -20,5 +24,9 @@ void ReleaseAllPointers();
 bool HeldPointerOn(const SceneObject& object, Vec2& position);
 // Movement of that pointer since the previous call for this object (0 on the first call).
 bool TakePointerDrag(const SceneObject& object, Vec2& delta);
+
+// Sees every pointer feed above as it arrives (a session recording); empty to stop.
+enum class PointerFeed { Down, Move, Up, Hover };
+void WatchPointers(std::function<void(PointerFeed, int id, Vec2 position)> watch);
 
 }  // namespace plat::ui

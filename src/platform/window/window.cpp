@@ -81,7 +81,6 @@ struct Window::Impl {
   SDL_GameController* pad = nullptr;
   std::unique_ptr<GlRenderer> renderer;
   std::vector<SDL_FingerID> fingers;
-  ObjectRef hovered;
   bool looking = false;
   input::State bound;  // what the desktop bindings last wrote
 
@@ -99,15 +98,6 @@ struct Window::Impl {
       if (fingers[i] == finger) return static_cast<int>(i) + 1;
     fingers.push_back(finger);
     return static_cast<int>(fingers.size());
-  }
-
-  void Hover(float x, float y) {
-    SceneObject* hit = ui::HitTest(x, y);
-    SceneObject* old = hovered.get();
-    if (hit == old) return;
-    if (old) ui::Notify(*old, ui::Pointer::Exit);
-    if (hit) ui::Notify(*hit, ui::Pointer::Enter);
-    hovered = ObjectRef(hit);
   }
 
   // Window pixels (y down) to the game's screen (y up); false outside a letterboxed area.
@@ -159,7 +149,7 @@ struct Window::Impl {
       mouseLook.x += static_cast<float>(m.xrel) * 0.15f;
       mouseLook.y += static_cast<float>(m.yrel) * 0.15f;
     } else if (inside) {
-      Hover(at.x, at.y);
+      ui::PointerHover(at);
     }
   }
 
