@@ -9,6 +9,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/host/host.h"
+#include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
 #include "platform/ui/pointers.h"
@@ -92,7 +93,7 @@ Recorder::Recorder(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
 Recorder::~Recorder() {
   plat::ui::WatchPointers(nullptr);
   plat::host::WatchDeliveries(nullptr);
-  ::close(fd_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void Recorder::Line(std::string line) {
@@ -102,11 +103,18 @@ void Recorder::Line(std::string line) {
 
 void Recorder::Write() {
   const char* p = pending_.data();
-  size_t left = pending_.size();
+  size_t left = fd_ >= 0 ? pending_.size() : 0;
   while (left > 0) {
     ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // a full disk ends the recording, not the game
+    if (n <= 0) {
+      // A full disk ends the recording, not the game.
+      plat::log::EngineError("recording " + path_ + ": cannot write (" + std::strerror(errno) +
+                             "); the recording stops here");
+      ::close(fd_);
+      fd_ = -1;
+      break;
+    }
     p += n;
     left -= static_cast<size_t>(n);
   }

@@ -117,6 +117,14 @@ TEST(Recording, ASessionLineNamesNoFilesOrFolders) {
   }
 }
 
+TEST(Recording, AFullDiskEndsTheRecordingNotTheGame) {
+  auto dir = TempDir("full");
+  RunResult r = RunGame(dir, "d", "--frames 5 --record /dev/full");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(Read(dir / "d.err").find("cannot write (No space left on device)"), std::string::npos)
+      << Read(dir / "d.err");
+}
+
 // Ten minutes at 60 fps of random sticks, look, buttons, keys and drags, from the splash on.
 std::string RandomSession(unsigned seed) {
   std::mt19937 rng(seed);
