@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <random>
 
-#include "app/crash_report.h"
 #include "app/recorder.h"
 #include "platform/core/clock.h"
 #include "platform/core/random.h"
 #include "platform/core/settings.h"
+#include "platform/diag/crash_report.h"
 #include "platform/diag/probe.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
@@ -192,8 +192,8 @@ bool GameApp::StartRecording(const std::vector<plat::Store::Entry>& storeAtStart
   if (!recorder_) return false;
   std::string dataDir = options_.dataDir.empty() ? DefaultDataDir() : options_.dataDir;
   // Named by the machine's time: the device clock may be set to any date.
-  KeepCrashReport(options_.record,
-                  dataDir + "/crash-" + std::to_string(std::time(nullptr)) + ".txt");
+  plat::diag::KeepCrashReport(options_.record,
+                              dataDir + "/crash-" + std::to_string(std::time(nullptr)) + ".txt");
   return true;
 }
 

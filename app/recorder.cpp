@@ -1,11 +1,6 @@
 #include "app/recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/core/engine.h"
 #include "platform/host/host.h"
@@ -60,18 +55,19 @@ std::string QuoteArg(const std::string& s) {
 
 std::unique_ptr<Recorder> Recorder::Open(const std::string& path, const std::string& header,
                                          std::string& error) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = "--record: cannot write " + path + ": " + std::strerror(errno);
+  auto file = plat::diag::SessionFile::Create(path, error);
+  if (!file) {
+    error = "--record: cannot write " + path + ": " + error;
     return nullptr;
   }
-  std::unique_ptr<Recorder> r(new Recorder(path, fd));
+  std::unique_ptr<Recorder> r(new Recorder(path, std::move(file)));
   r->Line(header);
   r->Write();
   return r;
 }
 
-Recorder::Recorder(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
+Recorder::Recorder(std::string path, std::unique_ptr<plat::diag::SessionFile> file)
+    : path_(std::move(path)), file_(std::move(file)) {
   input_ = plat::input::Current();
   screenWidth_ = plat::screen::Width();
   screenHeight_ = plat::screen::Height();
@@ -93,7 +89,6 @@ Recorder::Recorder(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
 Recorder::~Recorder() {
   plat::ui::WatchPointers(nullptr);
   plat::host::WatchDeliveries(nullptr);
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void Recorder::Line(std::string line) {
@@ -102,21 +97,12 @@ void Recorder::Line(std::string line) {
 }
 
 void Recorder::Write() {
-  const char* p = pending_.data();
-  size_t left = fd_ >= 0 ? pending_.size() : 0;
-  while (left > 0) {
-    ssize_t n = ::write(fd_, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      // A full disk ends the recording, not the game.
-      plat::log::EngineError("recording " + path_ + ": cannot write (" + std::strerror(errno) +
-                             "); the recording stops here");
-      ::close(fd_);
-      fd_ = -1;
-      break;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
+  std::string error;
+  if (file_ && !file_->Append(pending_, error)) {
+    // A full disk ends the recording, not the game.
+    plat::log::EngineError("recording " + path_ + ": cannot write (" + error +
+                           "); the recording stops here");
+    file_.reset();
   }
   pending_.clear();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/diag/session_file.h"
 #include "platform/input/input.h"
 
 namespace plat {
@@ -39,13 +40,13 @@ class Recorder {
   const std::string& path() const { return path_; }
 
  private:
-  Recorder(std::string path, int fd);
+  Recorder(std::string path, std::unique_ptr<plat::diag::SessionFile> file);
   void Line(std::string line);
   void Write();
 
   std::string path_;
-  int fd_;
-  std::string pending_;  // lines not yet written: the frame being made
+  std::unique_ptr<plat::diag::SessionFile> file_;  // null once a write failed
+  std::string pending_;                            // lines not yet written: the frame being made
   double dt_ = 1.0 / 60.0;
   plat::input::State input_;
   int screenWidth_ = 0, screenHeight_ = 0;

@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace app {
+namespace plat::diag {
 
 // Installs the handlers. `report` is the file to write; `recording` the file to copy into it.
 void KeepCrashReport(const std::string& recording, const std::string& report);
 
-}  // namespace app
+}  // namespace plat::diag

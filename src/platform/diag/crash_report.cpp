@@ -1,4 +1,4 @@
-#include "app/crash_report.h"
+#include "platform/diag/crash_report.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +8,7 @@
 
 #include "platform/log/log.h"
 
-namespace app {
+namespace plat::diag {
 namespace {
 
 // Fixed storage: the handler may neither allocate nor lock.
@@ -63,4 +63,4 @@ void KeepCrashReport(const std::string& recording, const std::string& report) {
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaction(sig, &action, nullptr);
 }
 
-}  // namespace app
+}  // namespace plat::diag
