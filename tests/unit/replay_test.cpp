@@ -95,11 +95,11 @@ TEST(Recording, AReplayThatDriftsFailsItsOwnExpectations) {
                         Fixture("level_walk.txt"))
                 .exitCode,
             0);
-  // Without the walk, the player ends somewhere else.
+  // Without the walk up to the creature, the player ends somewhere else.
   std::string session = Read(dir / "session.txt");
-  size_t walk = session.find("input move 0 1\n");
+  size_t walk = session.find("teleport /Player @Enemctr 0 0 4\n");
   ASSERT_NE(walk, std::string::npos);
-  session.erase(walk, std::string("input move 0 1\n").size());
+  session.erase(walk, std::string("teleport /Player @Enemctr 0 0 4\n").size());
   Write(dir / "drifted.txt", session);
   RunResult r = RunGame(dir, "replay", "--script " + (dir / "drifted.txt").string());
   EXPECT_EQ(r.exitCode, 1);
