@@ -270,7 +270,8 @@ TEST(Handles, FromIdTakesOnlyAComponentOfTheReferencedType) {
 }
 
 TEST(HandlesDeathTest, AddingAnUnregisteredTypeStopsWithItsName) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // "fast" forks without re-running the binary, which under a user-mode emulator cannot be exec'd.
+  GTEST_FLAG_SET(death_test_style, "fast");
   plat::Engine e;
   auto& o = e.CreateObject("o");
   EXPECT_DEATH(o.Add<NeverRegistered>(), "NeverRegistered is not a registered component type");
