@@ -46,15 +46,20 @@ NavSystem& MakeLevel(plat::Engine& e, float half = kHalf, int walls = kWalls) {
   return nav;
 }
 
-void BM_BuildLevelMesh(benchmark::State& state) {
-  plat::Engine e;
-  NavSystem& nav = MakeLevel(e);
+// Each iteration rebuilds the whole mesh; the counters describe the last build.
+void TimeRebuilds(benchmark::State& state, NavSystem& nav) {
   for (auto _ : state) {
     nav.MarkDirty();
     benchmark::DoNotOptimize(nav.EnsureMesh());
   }
   state.counters["polygons"] = nav.lastBuild().polygons;
   state.counters["cells"] = double(nav.lastBuild().cellsX) * nav.lastBuild().cellsZ;
+}
+
+void BM_BuildLevelMesh(benchmark::State& state) {
+  plat::Engine e;
+  NavSystem& nav = MakeLevel(e);
+  TimeRebuilds(state, nav);
 }
 BENCHMARK(BM_BuildLevelMesh)->Unit(benchmark::kMillisecond);
 
@@ -72,12 +77,7 @@ void BM_BuildShippedLevelMesh(benchmark::State& state) {
   plat::Engine& e = game.engine();
   e.LoadSceneAtOnce(static_cast<int>(state.range(0)));
   auto* nav = e.system<NavSystem>();
-  for (auto _ : state) {
-    nav->MarkDirty();
-    benchmark::DoNotOptimize(nav->EnsureMesh());
-  }
-  state.counters["polygons"] = nav->lastBuild().polygons;
-  state.counters["cells"] = double(nav->lastBuild().cellsX) * nav->lastBuild().cellsZ;
+  TimeRebuilds(state, *nav);
 }
 BENCHMARK(BM_BuildShippedLevelMesh)->DenseRange(3, 5)->Unit(benchmark::kMillisecond);
 
@@ -92,12 +92,7 @@ void BM_BuildCrowdWorldMesh(benchmark::State& state) {
   plat::Engine e;
   NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());
   bench::AddCrowdGeometry(e, world);
-  for (auto _ : state) {
-    nav.MarkDirty();
-    benchmark::DoNotOptimize(nav.EnsureMesh());
-  }
-  state.counters["polygons"] = nav.lastBuild().polygons;
-  state.counters["cells"] = double(nav.lastBuild().cellsX) * nav.lastBuild().cellsZ;
+  TimeRebuilds(state, nav);
 }
 BENCHMARK(BM_BuildCrowdWorldMesh)->Unit(benchmark::kMillisecond);
 
