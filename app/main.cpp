@@ -83,6 +83,7 @@ int RunWindowed(app::GameApp& game, plat::window::Window& window, std::optional<
     last = now;
     game.RunFrame(dt);
     window.Draw();
+    if (game.engine().QuitRequested()) break;
   }
   return 0;
 }
@@ -94,6 +95,7 @@ int RunHeadless(app::GameApp& game, std::optional<long> frames) {
   auto next = clock::now();
   for (long frame = 0; !gStop && (!frames || frame < *frames); ++frame) {
     game.RunFrame(dt);
+    if (game.engine().QuitRequested()) break;
     next += std::chrono::microseconds(16667);
     if (!frames) std::this_thread::sleep_until(next);
   }

@@ -61,6 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"wrong_type.json", {"/Canvas/Panel", "Probe", "logFrames", "expected integer"}},
         Case{"broken_reference.json", {"/Canvas/Panel", "Probe", "target", "/Canvas/Nowhere"}},
         Case{"broken_binding.json", {"/Canvas/Panel", "Button", "onClick", "Fly"}},
+        Case{"unknown_key.json", {"/Canvas/Panel", "KeyAction", "no key named \"Esc\""}},
         Case{"missing_picture.json", {"/Canvas/Panel", "Image", "sprite", "pictures/none.png"}},
         // An unlock key named like another stored key would overwrite it (an inactive button
         // counts: the holder finds it too).

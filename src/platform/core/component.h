@@ -19,7 +19,7 @@
 //
 // Frame order (dt = real frame length, scaled dt = dt x time scale):
 //  1. queued host messages are delivered; finished web requests are marked done
-//  2. input for this frame
+//  2. input for this frame; the topmost KeyAction of each key pressed runs its calls
 //  3. first-run step of every component that is due
 //  4. physics step (skipped while scaled dt is 0): trigger contacts that began are reported
 //  5. every-frame step

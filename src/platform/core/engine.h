@@ -78,6 +78,10 @@ class Engine {
   // The last scene-load error since it was taken (the driver stops on it).
   std::optional<std::string> TakeLoadError();
   uint64_t SceneLoadCount() const { return sceneLoads_; }
+  // The player asked to leave the app: the window or headless loop ends after this frame. A
+  // driver script goes on, so a test can look at what happened before.
+  void RequestQuit() { quitRequested_ = true; }
+  bool QuitRequested() const { return quitRequested_; }
 
   // ---- Objects ------------------------------------------------------------------------------
   // A new active object, root of the active scene unless a parent is given.
@@ -250,6 +254,7 @@ class Engine {
   std::shared_ptr<std::vector<Component*>> ordered_ = std::make_shared<std::vector<Component*>>();
   std::vector<SceneObject*> orderedObjects_;  // every object, in the same order
   bool orderDirty_ = true;
+  bool quitRequested_ = false;
   uint64_t orderVersion_ = 0;  // raised by every rebuild of the order
   struct TypeList {
     std::vector<Component*> members;
