@@ -2,6 +2,7 @@
 // dumps agree), replays agree with each other, a drifting replay fails, and a crash leaves a
 // report that replays to the frame before it. Runs the real executable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -18,7 +19,9 @@ namespace fs = std::filesystem;
 using testing_support::RunResult;
 
 fs::path TempDir(const std::string& name) {
-  auto dir = fs::temp_directory_path() / ("toyhunt-replay-" + name);
+  // The pid keeps runs of several checkouts at once apart.
+  auto dir = fs::temp_directory_path() /
+             ("toyhunt-replay-" + name + "-" + std::to_string(static_cast<long>(getpid())));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
