@@ -1,0 +1,2 @@
+"""Toys and props for tools/make_models.py (static meshes)."""
+MODELS = []
