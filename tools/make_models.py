@@ -6,6 +6,8 @@ Run with Blender's Python (3.4 from Debian, its bundled glTF exporter):
     blender -b -P tools/make_models.py -- --only stalker    # one model
     blender -b -P tools/make_models.py -- --preview DIR     # also renders PNG previews into DIR
 
+(It starts itself again on one thread: see single_threaded.)
+
 Everything is built from code (no random input beyond fixed seeds), so the same Blender writes the
 same files. Blender faces -Y; the exporter's +Y-up conversion turns that into glTF's +Z front, and
 the origin is at the feet. Only the modelling tool needs this script: the game reads the .glb files.
@@ -69,7 +71,18 @@ def arguments():
     return only, preview
 
 
+def single_threaded():
+    """Blender sums vertex normals on several threads, in an order that varies from run to run
+    (the last bits of a normal change): run again on one thread so the files come out the same."""
+    if "-t" in sys.argv or "--threads" in sys.argv:
+        return
+    rest = sys.argv[sys.argv.index("--"):] if "--" in sys.argv else []
+    binary = bpy.app.binary_path
+    os.execv(binary, [binary, "-b", "-t", "1", "-P", os.path.abspath(__file__)] + rest)
+
+
 def main():
+    single_threaded()
     only, preview = arguments()
     os.makedirs(OUT, exist_ok=True)
     report = []

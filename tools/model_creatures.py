@@ -163,6 +163,8 @@ class Creature:
                lerp(j["elbow"], j["wrist"], 0.5), j["wrist"]]
         arm_bones = ["chest", "clavicle." + side, "upperarm." + side, "forearm." + side, "hand." + side]
         mesh.tube(pts, r, skin, arm_bones, blend=0.06, sides=8, caps=(True, False))
+        mesh.ellipsoid(j["shoulder"], (r[1] * 1.25, r[1] * 1.15, r[1] * 1.2), skin,
+                       lambda p: mesh.weigh(p, arm_bones[1:3], 0.05), nu=8, nv=6)
         palm = [j["wrist"], lerp(j["wrist"], j["knuckles"], 0.5), j["knuckles"]]
         mesh.tube(palm, [(r[-1] * 1.2, r[-1] * 0.8), (r[-1] * 1.6, r[-1] * 0.6), (r[-1] * 1.5, r[-1] * 0.55)],
                   skin, ["forearm." + side, "hand." + side], blend=0.03, sides=8, ref=(-s, 0, 0))
@@ -260,15 +262,15 @@ class Stalker(Creature):
     walk_speed, run_speed = 1.55, 3.9
     finger_spread, finger_length, finger_radius, claw_length = 0.022, (0.17, 0.15), 0.012, 0.08
     neck_radius = 0.045
-    skull_radii = (0.1, 0.125, 0.19)
-    eyes = [(0.042, 0.02, 0.018)]
+    skull_radii = (0.11, 0.135, 0.2)
+    eyes = [(0.045, 0.02, 0.022)]
     eye_glow = "#FF2A10"
     teeth, tooth_length = 8, 0.03
-    arm_radii = [0.06, 0.055, 0.045, 0.042, 0.036, 0.028]
-    leg_radii = [0.09, 0.08, 0.065, 0.05, 0.045, 0.032]
+    arm_radii = [0.075, 0.07, 0.052, 0.058, 0.044, 0.034]
+    leg_radii = [0.11, 0.1, 0.078, 0.072, 0.055, 0.04]
     walk_gait = {"thigh": 21, "reach": 2, "knee": 40, "stance_knee": 6, "arm": 14, "arm_lift": 0, "elbow": 8,
                  "elbow_swing": 10, "twist": 5, "lean": 10, "nod": 2, "bob": 0.035, "crouch": 0.02}
-    run_gait = {"thigh": 34, "reach": 8, "knee": 85, "stance_knee": 14, "arm": 40, "arm_lift": 10,
+    run_gait = {"thigh": 34, "reach": 8, "knee": 85, "stance_knee": 14, "arm": 30, "arm_lift": 10,
                 "elbow": 55, "elbow_swing": 25, "twist": 9, "lean": 28, "nod": 4, "bob": 0.07, "crouch": 0.1}
 
     def joints(self):
@@ -281,10 +283,16 @@ class Stalker(Creature):
                 "ball": (0.16, -0.12, 0.03), "toe": (0.165, -0.25, 0.015)}
 
     def torso_profile(self):
-        pts = [(0, 0.01, 1.45), (0, 0.01, 1.6), (0, 0.02, 1.8), (0, 0.03, 1.95), (0, 0.03, 2.12), (0, 0.03, 2.3),
-               (0, 0.02, 2.46), (0, 0.0, 2.58)]
-        radii = [(0.13, 0.09), (0.16, 0.1), (0.1, 0.07), (0.13, 0.09), (0.17, 0.11), (0.19, 0.11), (0.2, 0.09),
-                 (0.09, 0.06)]
+        pts = [(0, 0.01, 1.45), (0, 0.01, 1.6), (0, 0.02, 1.8), (0, 0.03, 1.93)]
+        radii = [(0.13, 0.09), (0.16, 0.1), (0.1, 0.07), (0.13, 0.09)]
+        # Starved: each rib stands out over the hollow between it and the next.
+        for k in range(8):
+            z = 1.98 + 0.06 * k
+            w = 0.15 + 0.05 * math.sin(math.pi * min(1.0, (k + 1) / 7.0)) + (0.012 if k % 2 else 0.0)
+            pts.append((0, 0.03 - 0.004 * k, z))
+            radii.append((w, 0.1 + (0.01 if k % 2 else 0.0)))
+        pts += [(0, 0.01, 2.5), (0, 0.0, 2.58)]
+        radii += [(0.21, 0.09), (0.09, 0.06)]
         return pts, radii
 
     @staticmethod
@@ -334,7 +342,7 @@ class Grabber(Creature):
     finger_spread, finger_length, finger_radius, claw_length = 0.032, (0.16, 0.14), 0.018, 0.13
     neck_radius = 0.08
     skull_radii = (0.14, 0.14, 0.17)
-    eyes = [(0.06, 0.035, 0.02), (0.035, 0.085, 0.013)]
+    eyes = [(0.06, 0.035, 0.026), (0.035, 0.09, 0.016)]
     eye_glow = "#FF6A10"
     teeth, tooth_length = 10, 0.045
     arm_radii = [0.09, 0.09, 0.075, 0.07, 0.06, 0.045]

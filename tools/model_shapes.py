@@ -263,8 +263,8 @@ def preview_setup(target, height, distance, yaw_degrees):
     cam = bpy.data.objects.new("PreviewCamera", bpy.data.cameras.new("PreviewCamera"))
     scene.collection.objects.link(cam)
     yaw = math.radians(yaw_degrees)
-    eye = Vector((distance * math.sin(yaw), -distance * math.cos(yaw), height * 0.6))
     look = Vector(target)
+    eye = Vector((look.x + distance * math.sin(yaw), look.y - distance * math.cos(yaw), height * 0.6))
     cam.location = eye
     cam.rotation_euler = (look - eye).to_track_quat("-Z", "Y").to_euler()
     cam.data.lens = 50
@@ -279,15 +279,21 @@ def render(path):
 def preview_creature(folder, name, arm, body, clips):
     os.makedirs(folder, exist_ok=True)
     h = max(v.co.z for v in body.data.vertices)
-    preview_setup((0, 0, h * 0.5), h, h * 2.2, 35)
+    size = max(h, 2 * max(abs(v.co.x) for v in body.data.vertices))
+    preview_setup((0, 0, h * 0.5), h, size * 2.4, 35)
     scene = bpy.context.scene
     for clip, frames in clips.items():
         arm.animation_data.action = bpy.data.actions[clip]
         for f in sorted({0, frames // 4, frames // 2}):
             scene.frame_set(f)
             render(os.path.join(folder, "%s_%s_%02d.png" % (name, clip, f)))
+    face = max(body.data.vertices, key=lambda v: v.co.z - 3 * v.co.y).co
+    preview_setup((face.x, face.y, face.z - 0.1), (face.z - 0.05) / 0.6, 1.1, 20)
+    arm.animation_data.action = bpy.data.actions["scream"]
+    scene.frame_set(clips["scream"] // 2)
+    render(os.path.join(folder, "%s_face.png" % name))
     for yaw in (90, 180):
-        preview_setup((0, 0, h * 0.5), h, h * 2.2, yaw)
+        preview_setup((0, 0, h * 0.5), h, size * 2.4, yaw)
         arm.animation_data.action = bpy.data.actions["idle"]
         scene.frame_set(0)
         render(os.path.join(folder, "%s_side%d.png" % (name, yaw)))
