@@ -7,7 +7,7 @@ at the bone's rest pose: +X bends an upward bone forward and swings a hanging bo
 import math
 
 import bpy
-from mathutils import Euler, Vector
+from mathutils import Euler, Matrix, Vector
 
 from model_shapes import Mesh
 
@@ -127,15 +127,17 @@ class Creature:
         tooth = mesh.material(*TOOTH)
         mouth = mesh.material(*MOUTH)
         eye = mesh.material("eye", "#FF3A1E", self.eye_glow, 0.2)
+        socket = mesh.material("socket", "#050405", None, 0.9)
         skull, crown = Vector(j["skull"]), Vector(j["crown"])
-        axis = (crown - skull).normalized()
-        rot = axis.to_track_quat("Z", "Y").to_matrix()
+        rot = self.head_frame((crown - skull).normalized())
         centre = skull + (crown - skull) * 0.5
         r = self.skull_radii
         mesh.ellipsoid(centre, r, skin, "head", nu=14, nv=10, rot=rot, shape=self.skull_shape)
         for k, (ex, ez, size) in enumerate(self.eyes):
             for s in (1, -1):
                 p = centre + rot @ Vector((s * ex, -r[1] * 0.82, ez))
+                mesh.ellipsoid(p + rot @ Vector((0, 0.01, 0)), (size * 1.7, size * 0.8, size * 1.4), socket, "head",
+                               nu=8, nv=5)
                 mesh.ellipsoid(p, (size, size * 0.6, size * 0.8), eye, "head", nu=8, nv=5)
         # The mouth: a dark red hollow under the eyes that the open jaw shows, teeth on both jaws.
         front = centre + rot @ Vector((0, -r[1] * 0.55, -r[2] * 0.55))
@@ -155,6 +157,16 @@ class Creature:
 
     def head_extras(self, mesh, claw, centre, rot):
         pass
+
+    @staticmethod
+    def head_frame(axis):
+        """The skull's axes: X across, -Y where the face looks, Z up through the crown (the head
+        bone points up it)."""
+        up = axis
+        front = Vector((0, -1, 0))
+        front = (front - up * front.dot(up)).normalized()
+        y = -front
+        return Matrix((y.cross(up), y, up)).transposed()
 
     def arm(self, mesh, skin, side, s):
         j = {k: mirror(v, s) for k, v in self.joints().items()}
@@ -263,7 +275,7 @@ class Stalker(Creature):
     finger_spread, finger_length, finger_radius, claw_length = 0.022, (0.17, 0.15), 0.012, 0.08
     neck_radius = 0.045
     skull_radii = (0.11, 0.135, 0.2)
-    eyes = [(0.045, 0.02, 0.022)]
+    eyes = [(0.045, 0.02, 0.026)]
     eye_glow = "#FF2A10"
     teeth, tooth_length = 8, 0.03
     arm_radii = [0.075, 0.07, 0.052, 0.058, 0.044, 0.034]
@@ -319,7 +331,7 @@ class Stalker(Creature):
         add(pose, "chest", 14 * c if c > 0 else 10 * c)
         add(pose, "spine", 10 * c if c > 0 else 6 * c)
         add(pose, "neck", 14 * c, 3 * shake)
-        add(pose, "head", -18 * max(0, -c) - 8 * c + 3 * shake, 6 * smooth(0.3, 0.6, t), 4 * shake)
+        add(pose, "head", -18 * max(0, -c) - 24 * c + 3 * shake, 6 * smooth(0.3, 0.6, t), 4 * shake)
         add(pose, "jaw", curve(t, [(0, 0), (0.3, 15), (0.55, 42), (2.0, 38)]) + 3 * shake)
         reach = curve(t, [(0, 0), (0.3, 25), (0.55, -70), (2.0, -65)])
         for side, s in SIDES:
@@ -341,7 +353,7 @@ class Grabber(Creature):
     walk_speed, run_speed = 1.4, 3.2
     finger_spread, finger_length, finger_radius, claw_length = 0.032, (0.16, 0.14), 0.018, 0.13
     neck_radius = 0.08
-    skull_radii = (0.14, 0.14, 0.17)
+    skull_radii = (0.14, 0.19, 0.13)
     eyes = [(0.06, 0.035, 0.026), (0.035, 0.09, 0.016)]
     eye_glow = "#FF6A10"
     teeth, tooth_length = 10, 0.045
@@ -370,9 +382,18 @@ class Grabber(Creature):
 
     @staticmethod
     def skull_shape(x, y, z):
-        # The skull is stretched along the bone (Z here, pointing forward): a flat heavy brow.
-        flat = 1.0 - 0.25 * max(0.0, x * x - 0.3)
-        return (x, y * flat, z)
+        # Long from brow to nape, the crown flat, a heavy brow jutting over the eyes.
+        brow = 0.18 * math.exp(-((z - 0.3) / 0.22) ** 2) * max(0.0, -y)
+        return (x * (1.0 + 0.12 * max(0.0, -z)), y - brow, z * (0.75 if z > 0 else 1.0))
+
+    @staticmethod
+    def head_frame(axis):
+        # The head bone points forward, out of the hunch: the face looks along it.
+        front = axis
+        up = Vector((0, 0, 1))
+        up = (up - front * up.dot(front)).normalized()
+        y = -front
+        return Matrix((y.cross(up), y, up)).transposed()
 
     def head_extras(self, mesh, claw, centre, rot):
         # A ridge of spines down the hunched back, and two horn stubs behind the brow.
@@ -384,8 +405,8 @@ class Grabber(Creature):
             bone = ["hips", "hips", "spine", "spine", "chest", "chest", "neck", "neck"][k]
             mesh.cone(base, base + back * (0.08 + 0.03 * (k % 3)), 0.03, claw, bone, sides=5)
         for s in (1, -1):
-            p = centre + rot @ Vector((s * 0.09, 0.08, -0.02))
-            mesh.cone(p, p + rot @ Vector((s * 0.06, 0.1, -0.1)), 0.025, claw, "head", sides=5)
+            p = centre + rot @ Vector((s * 0.09, 0.02, 0.09))
+            mesh.cone(p, p + rot @ Vector((s * 0.06, 0.12, 0.08)), 0.025, claw, "head", sides=5)
 
     def posture(self):
         pose = {"head": (-10, 0, 0), "jaw": (6, 0, 0)}

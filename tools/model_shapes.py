@@ -287,16 +287,28 @@ def preview_creature(folder, name, arm, body, clips):
         for f in sorted({0, frames // 4, frames // 2}):
             scene.frame_set(f)
             render(os.path.join(folder, "%s_%s_%02d.png" % (name, clip, f)))
-    face = max(body.data.vertices, key=lambda v: v.co.z - 3 * v.co.y).co
-    preview_setup((face.x, face.y, face.z - 0.1), (face.z - 0.05) / 0.6, 1.1, 20)
     arm.animation_data.action = bpy.data.actions["scream"]
-    scene.frame_set(clips["scream"] // 2)
-    render(os.path.join(folder, "%s_face.png" % name))
+    for f in (clips["scream"] // 6, clips["scream"] // 2):
+        scene.frame_set(f)
+        face = posed_centre(body, "eye")
+        preview_setup((face.x, face.y, face.z - 0.05), (face.z - 0.05) / 0.6, 1.2, 20)
+        render(os.path.join(folder, "%s_face%02d.png" % (name, f)))
     for yaw in (90, 180):
         preview_setup((0, 0, h * 0.5), h, size * 2.4, yaw)
         arm.animation_data.action = bpy.data.actions["idle"]
         scene.frame_set(0)
         render(os.path.join(folder, "%s_side%d.png" % (name, yaw)))
+
+
+def posed_centre(body, material):
+    """Centre of the faces of one material, as the current frame poses them."""
+    depsgraph = bpy.context.evaluated_depsgraph_get()
+    posed = body.evaluated_get(depsgraph).to_mesh()
+    index = [m.name for m in body.data.materials].index(material)
+    pts = [posed.vertices[v].co for p in posed.polygons if p.material_index == index for v in p.vertices]
+    centre = sum(pts, Vector()) / len(pts)
+    body.evaluated_get(depsgraph).to_mesh_clear()
+    return centre
 
 
 def preview_static(folder, name, body):
