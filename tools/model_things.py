@@ -16,20 +16,30 @@ def rot(x=0.0, y=0.0, z=0.0):
     return Euler((math.radians(x), math.radians(y), math.radians(z)), "XYZ").to_matrix()
 
 
-def mats(mesh, **colours):
-    """Materials by name: a colour, or (colour, emission colour)."""
+def mats(mesh, glow=0.0, **colours):
+    """Materials by name: a colour, or (colour, emission colour); `glow` lets every colour give off
+    that share of itself (a toy that can be found in the dark)."""
     out = {}
     for name, c in colours.items():
-        colour, glow = (c, None) if isinstance(c, str) else c
-        out[name] = mesh.material(name, colour, glow, 0.45 if glow is None else 0.3)
+        colour, emission = (c, None) if isinstance(c, str) else c
+        if emission is None and glow:
+            emission = dimmed(colour, glow)
+        out[name] = mesh.material(name, colour, emission, 0.45 if emission is None else 0.3)
     return out
 
+
+def dimmed(colour, share):
+    """The colour scaled down to `share` of itself."""
+    return "#" + "".join("%02X" % round(share * int(colour[i:i + 2], 16)) for i in (1, 3, 5))
+
+
+TOY_GLOW = 0.25  # as bright as the primitive toys' faint glow (MeshVisual emission 0.25)
 
 # ---- toys ----------------------------------------------------------------------------------------
 
 def teddy():
     m = Mesh()
-    c = mats(m, fur="#8B5A2B", head="#9C6B3A", tan="#E8C9A0", dark="#2A1A10", bow="#C0392B")
+    c = mats(m, TOY_GLOW, fur="#8B5A2B", head="#9C6B3A", tan="#E8C9A0", dark="#2A1A10", bow="#C0392B")
     m.ellipsoid((0, 0, 0.32), (0.24, 0.2, 0.27), c["fur"])
     m.ellipsoid((0, -0.1, 0.3), (0.15, 0.12, 0.18), c["tan"], nu=10, nv=6)
     m.ellipsoid((0, 0, 0.74), (0.18, 0.17, 0.17), c["head"])
@@ -48,7 +58,7 @@ def teddy():
 
 def rocking_horse():
     m = Mesh()
-    c = mats(m, red="#C0392B", orange="#E67E22", purple="#8E44AD", yellow="#F5D76E", dark="#1A1010")
+    c = mats(m, TOY_GLOW, red="#C0392B", orange="#E67E22", purple="#8E44AD", yellow="#F5D76E", dark="#1A1010")
     m.ellipsoid((0.02, 0, 0.52), (0.32, 0.13, 0.13), c["red"])
     m.tube([(0.22, 0, 0.55), (0.36, 0, 0.72), (0.42, 0, 0.8)], [0.085, 0.075, 0.07], c["red"], sides=10)
     m.ellipsoid((0.5, 0, 0.78), (0.14, 0.075, 0.075), c["orange"], rot=rot(y=25))
@@ -69,7 +79,7 @@ def rocking_horse():
 
 def ball():
     m = Mesh()
-    panels = [m.material(n, col, None, 0.35) for n, col in (("red", "#E74C3C"), ("white", "#F4F4F0"),
+    panels = [m.material(n, col, dimmed(col, TOY_GLOW), 0.35) for n, col in (("red", "#E74C3C"), ("white", "#F4F4F0"),
                                                             ("blue", "#3498DB"), ("yellow", "#F1C40F"))]
     nu, nv, r, cz = 16, 12, 0.3, 0.32
     rows = []
@@ -88,7 +98,7 @@ def ball():
 
 def blocks():
     m = Mesh()
-    c = mats(m, blue="#2E86DE", yellow="#F1C40F", red="#E74C3C", green="#27AE60", white="#F4F0E0")
+    c = mats(m, TOY_GLOW, blue="#2E86DE", yellow="#F1C40F", red="#E74C3C", green="#27AE60", white="#F4F0E0")
     for colour, centre, size, turn in (("blue", (-0.17, 0, 0.16), 0.32, 0), ("yellow", (0.17, 0, 0.16), 0.32, 8),
                                        ("red", (0, 0, 0.48), 0.32, -6), ("green", (0, 0, 0.76), 0.24, 45)):
         r = rot(z=turn)
@@ -102,7 +112,7 @@ def blocks():
 
 def car():
     m = Mesh()
-    c = mats(m, body="#D35400", cabin="#F39C12", glass="#9FD3F0", tyre="#222222", hub="#BBBBBB",
+    c = mats(m, TOY_GLOW, body="#D35400", cabin="#F39C12", glass="#9FD3F0", tyre="#222222", hub="#BBBBBB",
              lamp=("#FFF2A0", "#FFE060"))
     m.box((0, 0, 0.22), (0.9, 0.44, 0.2), c["body"])
     m.box((0, 0, 0.35), (0.86, 0.42, 0.06), c["body"])
@@ -119,7 +129,7 @@ def car():
 
 def doll():
     m = Mesh()
-    c = mats(m, skin="#F5CBA7", dress="#E84393", legs="#6C3483", hair="#7B3F00", eye="#101010", lip="#C0392B",
+    c = mats(m, TOY_GLOW, skin="#F5CBA7", dress="#E84393", legs="#6C3483", hair="#7B3F00", eye="#101010", lip="#C0392B",
              shoe="#2A1A10", apron="#F4F0E0")
     m.lathe((0, 0, 0.22), [(0, 0), (0.2, 0.0), (0.19, 0.08), (0.14, 0.24), (0.11, 0.34), (0.09, 0.4), (0, 0.42)],
             c["dress"], sides=16)
@@ -141,7 +151,7 @@ def doll():
 
 def top():
     m = Mesh()
-    c = mats(m, body="#9B59B6", rim="#F1C40F", stripe="#F4F0E0", handle="#ECF0F1", tip="#34495E")
+    c = mats(m, TOY_GLOW, body="#9B59B6", rim="#F1C40F", stripe="#F4F0E0", handle="#ECF0F1", tip="#34495E")
     m.lathe((0, 0, 0), [(0, 0.0), (0.03, 0.02), (0.06, 0.08)], c["tip"], sides=16)
     m.lathe((0, 0, 0), [(0.06, 0.08), (0.15, 0.18), (0.22, 0.3)], c["body"], sides=20)
     m.lathe((0, 0, 0), [(0.22, 0.3), (0.245, 0.32), (0.245, 0.36), (0.22, 0.38)], c["rim"], sides=20)
@@ -154,7 +164,7 @@ def top():
 
 def train():
     m = Mesh()
-    c = mats(m, teal="#1ABC9C", dark="#16A085", base="#2C3E50", red="#E74C3C", wheel="#111111",
+    c = mats(m, TOY_GLOW, teal="#1ABC9C", dark="#16A085", base="#2C3E50", red="#E74C3C", wheel="#111111",
              glass="#9FD3F0", gold="#F1C40F", lamp=("#FFF2A0", "#FFE060"))
     m.box((0, 0, 0.12), (0.9, 0.3, 0.08), c["base"])
     m.cylinder((-0.05, 0, 0.28), (0.42, 0, 0.28), 0.13, c["dark"], sides=16)
@@ -175,7 +185,7 @@ def train():
 
 def rattle_drum():
     m = Mesh()
-    c = mats(m, side="#E74C3C", skin="#F8E8C8", wood="#F5D76E", bead="#D4A020", string="#503020", paint="#2E86DE")
+    c = mats(m, TOY_GLOW, side="#E74C3C", skin="#F8E8C8", wood="#F5D76E", bead="#D4A020", string="#503020", paint="#2E86DE")
     m.cylinder((0, -0.06, 0.7), (0, 0.06, 0.7), 0.17, c["side"], sides=20)
     for s in (1, -1):
         m.cylinder((0, s * 0.06, 0.7), (0, s * 0.065, 0.7), 0.165, c["skin"], sides=20)
@@ -190,7 +200,7 @@ def rattle_drum():
 
 def robot():
     m = Mesh()
-    c = mats(m, head="#95A5A6", body="#7F8C8D", limb="#5D6D7E", eye=("#00E5FF", "#00C8FF"),
+    c = mats(m, TOY_GLOW, head="#95A5A6", body="#7F8C8D", limb="#5D6D7E", eye=("#00E5FF", "#00C8FF"),
              light=("#E74C3C", "#FF2010"), panel="#2C3E50", green=("#40FF80", "#20E060"))
     m.box((0, 0, 0.82), (0.26, 0.24, 0.22), c["head"])
     m.box((0, 0, 0.46), (0.4, 0.26, 0.42), c["body"])
@@ -399,7 +409,7 @@ def cabinet():
 def ceiling_lamp():
     """Hangs from the ceiling (origin at the top): a cord, a shade and a glowing bulb."""
     m = Mesh()
-    c = mats(m, cord="#101010", shade="#D8C090", inner=("#FFE8B0", "#FFD890"), bulb=("#FFF4D0", "#FFF0C0"))
+    c = mats(m, cord="#101010", shade=("#D8C090", dimmed("#D8C090", 0.5)), inner=("#FFE8B0", "#FFD890"), bulb=("#FFF4D0", "#FFF0C0"))
     m.cylinder((0, 0, -0.52), (0, 0, 0), 0.012, c["cord"], sides=6)
     m.lathe((0, 0, -0.72), [(0.24, 0), (0.2, 0.06), (0.1, 0.18), (0.04, 0.2)], c["shade"], sides=20)
     m.lathe((0, 0, -0.72), [(0.03, 0.19), (0.09, 0.17), (0.19, 0.06), (0.23, 0.005)], c["inner"], sides=20)
