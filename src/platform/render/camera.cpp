@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "platform/core/engine.h"
 #include "platform/core/settings.h"
@@ -50,6 +51,11 @@ void ReadSetting() {
     log::EngineError("setting screen=" + v + ": expected WIDTHxHEIGHT; keeping " +
                      std::to_string(s.width) + "x" + std::to_string(s.height));
   }
+}
+
+float AspectOf(float aspectOverride) {
+  if (aspectOverride > 0) return aspectOverride;
+  return static_cast<float>(screen::Width()) / static_cast<float>(screen::Height());
 }
 
 AutoRegister<Camera> registerCamera("Camera");
@@ -104,9 +110,41 @@ int WindowHeight() {
 }
 }  // namespace screen
 
+float ViewPose::aspect() const {
+  return AspectOf(aspectOverride);
+}
+
 float Camera::aspect() const {
-  if (aspectOverride > 0) return aspectOverride;
-  return static_cast<float>(screen::Width()) / static_cast<float>(screen::Height());
+  return AspectOf(aspectOverride);
+}
+
+ViewPose Camera::Pose() const {
+  return ViewPose{object().position(), object().rotation(), orthographic,
+                  fovDegrees,          nearPlane,           farPlane,
+                  orthoSize,           aspectOverride,      clearColor};
+}
+
+void Camera::OnEnabled() {
+  keptAt_ = 0;
+  offFrame_ = 0;
+}
+
+void Camera::OnDisabled() {
+  // Rank this camera as it was a moment ago: among those still on and those switched off in the
+  // same frame (a tree switched off together tells its cameras one by one, and no frame was drawn
+  // in between). One being destroyed keeps nothing, since its view goes with it.
+  const uint64_t now = engine().frameCount();
+  std::vector<Camera*> ranked;
+  bool listed = false;
+  for (Camera* c : engine().FindAll<Camera>(true)) {
+    listed = listed || c == this;
+    if (c == this || c->IsEnabledInTree() || c->offFrame_ == now) ranked.push_back(c);
+  }
+  offFrame_ = now;
+  if (!listed || ChooseCamera(ranked) != this) return;
+  static uint64_t switchOffs = 0;
+  keptPose_ = Pose();
+  keptAt_ = ++switchOffs;
 }
 
 void Camera::Describe(TypeBuilder<Camera>& t) {
@@ -124,6 +162,25 @@ Camera* MainView() {
   for (Camera* c : engine().FindAll<Camera>())
     if (c->enabled() && c->object().HasTag("MainView")) return c;
   return nullptr;
+}
+
+Camera* ChooseCamera(const std::vector<Camera*>& cameras) {
+  for (Camera* c : cameras)
+    if (c->object().HasTag("MainView")) return c;
+  return cameras.empty() ? nullptr : cameras.front();
+}
+
+std::optional<ViewPose> CurrentView() {
+  std::vector<Camera*> on;
+  for (Camera* c : engine().FindAll<Camera>())
+    if (c->enabled()) on.push_back(c);
+  if (Camera* chosen = ChooseCamera(on)) return chosen->Pose();
+  // Kept views live in their cameras, so a scene that unloads takes its views with it.
+  const Camera* latest = nullptr;
+  for (const Camera* c : engine().FindAll<Camera>(true))
+    if (c->keptAt_ > (latest ? latest->keptAt_ : 0)) latest = c;
+  if (!latest) return std::nullopt;
+  return latest->keptPose_;
 }
 
 Vec2 SpriteVisual::SpriteSize() const {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -58,15 +59,12 @@ Mat4 Compose(Vec3 pos, Quat rot, Vec3 scale) {
   return r;
 }
 
-// View matrix of a camera looking along its +z (our forward), right-handed GL clip space.
-Mat4 ViewOf(const SceneObject& cam) {
-  Quat inv = cam.rotation().Inverse();
-  Vec3 p = cam.position();
+// View matrix of a camera at `p` looking along its +z (our forward), right-handed GL clip space.
+Mat4 ViewOf(Vec3 p, Quat rotation) {
   Mat4 r = Mat4::Identity();
-  Vec3 x = inv * Vec3{1, 0, 0}, y = inv * Vec3{0, 1, 0}, z = inv * Vec3{0, 0, 1};
   // Rows: the camera's axes; z flipped because GL looks down -z.
-  Vec3 right = cam.right(), up = cam.up(), fwd = cam.forward();
-  (void)x, (void)y, (void)z;
+  Vec3 right = rotation * Vec3{1, 0, 0}, up = rotation * Vec3{0, 1, 0},
+       fwd = rotation * Vec3{0, 0, 1};
   r.at(0, 0) = right.x, r.at(0, 1) = right.y, r.at(0, 2) = right.z, r.at(0, 3) = -Dot(right, p);
   r.at(1, 0) = up.x, r.at(1, 1) = up.y, r.at(1, 2) = up.z, r.at(1, 3) = -Dot(up, p);
   r.at(2, 0) = -fwd.x, r.at(2, 1) = -fwd.y, r.at(2, 2) = -fwd.z, r.at(2, 3) = Dot(fwd, p);
@@ -362,27 +360,18 @@ struct GlRenderer::Impl {
     glDrawArrays(GL_TRIANGLES, 0, 6);
   }
 
-  Camera* ActiveCamera() {
-    Camera* cam = MainView();
-    if (!cam) {
-      auto cams = engine().FindAll<Camera>();
-      cam = cams.empty() ? nullptr : cams.front();
-    }
-    return cam;
-  }
-
-  void SetCamera(const Camera& cam) {
-    float aspect = cam.aspect();
-    Mat4 proj = cam.orthographic
-                    ? Ortho(cam.orthoSize * aspect, cam.orthoSize, cam.nearPlane, cam.farPlane)
-                    : Perspective(cam.fovDegrees, aspect, cam.nearPlane, cam.farPlane);
-    Mat4 viewProj = proj * ViewOf(cam.object());
+  void SetCamera(const ViewPose& view) {
+    float aspect = view.aspect();
+    Mat4 proj = view.orthographic
+                    ? Ortho(view.orthoSize * aspect, view.orthoSize, view.nearPlane, view.farPlane)
+                    : Perspective(view.fovDegrees, aspect, view.nearPlane, view.farPlane);
+    Mat4 viewProj = proj * ViewOf(view.position, view.rotation);
     glUseProgram(lit);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glUniformMatrix4fv(glGetUniformLocation(lit, "uViewProj"), 1, GL_FALSE, viewProj.m.data());
-    Vec3 eye = cam.object().position();
-    glUniform3f(glGetUniformLocation(lit, "uEye"), eye.x, eye.y, eye.z);
+    glUniform3f(glGetUniformLocation(lit, "uEye"), view.position.x, view.position.y,
+                view.position.z);
   }
 
   // The shader takes kMaxLights: those whose reach comes nearest the eye (a light around the eye
@@ -487,14 +476,14 @@ struct GlRenderer::Impl {
     glViewport(area.x, area.y, area.w, area.h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(area.x, area.y, area.w, area.h);
-    Camera* cam = ActiveCamera();
-    Color bg = cam ? cam->clearColor : Color{0, 0, 0, 1};
+    std::optional<ViewPose> view = CurrentView();
+    Color bg = view ? view->clearColor : Color{0, 0, 0, 1};
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
-    if (!cam) return;
-    SetCamera(*cam);
-    SetLighting(cam->object().position());
+    if (!view) return;
+    SetCamera(*view);
+    SetLighting(view->position);
     DrawMeshes();
     DrawSprites();
   }
