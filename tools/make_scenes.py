@@ -136,8 +136,12 @@ CREATURE_LOSE_PANEL = HUD + "/LosePanel"
 CREATURE_NAMES = {"Enemctr": "Stalker", "myenemct": "Grabber"}
 
 
-def creature_body():
-    """Child 0: the tall dark figure with glowing eyes, and its "scream" (a lunge with a shake)."""
+def creature_body(kind):
+    """Child 0: the tall dark figure with glowing eyes, and its "scream": it looms over the player
+    where it stands (taller, wider, leaning in and shaking), its feet and its place kept, since no
+    state may move a creature whose agent has stopped. The grabber, whose catch turns the view
+    down to its feet, bends far over so that its face comes down into that view."""
+    lean = 10 if kind == "Enemctr" else 38
     dark, limb = "#0B0A0D", "#15121A"
 
     def part(name, mesh, colour, pos, size, emission=0.0, rotation=None):
@@ -156,8 +160,9 @@ def creature_body():
         {"name": "idle", "loop": True, "duration": 3, "relative": True,
          "eulerZ": keys((0, 0), (0.75, 2), (2.25, -2), (3, 0))},
         {"name": "scream", "duration": 1.2, "relative": True,
-         "positionZ": keys((0, 0), (0.25, 0.7), (1.2, 0.5)),
-         "eulerX": keys((0, 0), (0.25, -18), (1.2, -12)),
+         "eulerX": keys((0, 0), (0.15, -8), (0.3, lean), (1.2, lean - 2)),
+         "scaleX": keys((0, 0), (0.3, 0.15), (1.2, 0.12)),
+         "scaleY": keys((0, 0), (0.15, 0.05), (0.3, 0.18), (1.2, 0.15)),
          "eulerZ": keys((0, 0), (0.3, 4), (0.4, -4), (0.5, 4), (0.6, -4), (0.7, 3), (0.8, -3), (1.2, 0))},
     ]}
     return obj("Body", [animation], [
@@ -167,8 +172,10 @@ def creature_body():
         part("EyeRight", "sphere", "#FF2A1A", (0.11, 2.8, 0.27), (0.09, 0.06, 0.05), emission=1),
         part("ArmLeft", "capsule", limb, (-0.5, 1.35, 0.1), (0.16, 0.85, 0.16), rotation=(10, 0, 8)),
         part("ArmRight", "capsule", limb, (0.5, 1.35, 0.1), (0.16, 0.85, 0.16), rotation=(10, 0, -8)),
-        obj("EyeGlow", [{"type": "Light", "kind": 0, "color": "#FF3020", "intensity": 0.6, "range": 3}],
-            position=[0, 2.8, 0.4]),
+        # The eyes' glow lights the figure and the floor before it: at a catch that switches the
+        # player (and the flashlight) off, it is the light the player sees the creature by.
+        obj("EyeGlow", [{"type": "Light", "kind": 0, "color": "#FF3020", "intensity": 3, "range": 7}],
+            position=[0, 2.8, 0.6]),
     ])
 
 
@@ -178,7 +185,7 @@ def creature(kind, name, x, z):
     return obj(name, [{"type": "NavAgent", "speed": 3.2, "acceleration": 8, "turnSpeed": 240,
                        "arriveDistance": 0.1, "radius": 0.5, "height": 2},
                       {"type": kind, "ctrui": CREATURE_CONTROLS, "losepanel": CREATURE_LOSE_PANEL}],
-               [creature_body(), obj("FacePoint", position=[0, 0, 0.6])], position=[x, 0, z])
+               [creature_body(kind), obj("FacePoint", position=[0, 0, 0.6])], position=[x, 0, z])
 
 
 def creatures(number):
