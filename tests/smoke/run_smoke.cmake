@@ -3,7 +3,9 @@ cmake_minimum_required(VERSION 3.25)
 # picture has content and that Chinese labels were drawn where the layout puts them.
 # In: TOYHUNT, CHECK, SCRIPT, OUT (picture folder, kept as CI artifacts), WORK (scratch), EMULATOR
 # (empty unless cross-built).
-file(REMOVE_RECURSE ${OUT} ${WORK})
+# Only this run's own pictures go: other smoke runs keep theirs in folders under OUT.
+file(GLOB old_pictures ${OUT}/*.png)
+file(REMOVE_RECURSE ${WORK} ${old_pictures})
 file(MAKE_DIRECTORY ${OUT} ${WORK})
 file(READ ${SCRIPT} text)
 string(REPLACE "@OUT@" "${OUT}" text "${text}")

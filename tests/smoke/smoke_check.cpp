@@ -1,11 +1,13 @@
-// Checks one picture of the windowed smoke run: it is not blank (luminance spread), and each named
-// label of the scene shown has glyph pixels (pixels of the text's colour) inside the rectangle the
-// engine's layout gives it at the picture's size.
-//   smoke_check PICTURE [SCENE LABEL_PATH...]
+// Checks one picture of the windowed smoke run: it is not blank (luminance spread), it is not too
+// dark (mean luminance above a floor, when one is given), and each named label of the scene shown
+// has glyph pixels (pixels of the text's colour) inside the rectangle the engine's layout gives it
+// at the picture's size.
+//   smoke_check PICTURE [--mean-above LUMINANCE] [SCENE LABEL_PATH...]
 #include <stb_image.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -25,7 +27,11 @@ struct Picture {
   }
 };
 
-double LuminanceSpread(const Picture& p) {
+struct Luminance {
+  double mean = 0, spread = 0;  // 0..255
+};
+
+Luminance Measure(const Picture& p) {
   double sum = 0, sq = 0;
   size_t n = static_cast<size_t>(p.w) * p.h;
   for (size_t i = 0; i < n; ++i) {
@@ -35,7 +41,7 @@ double LuminanceSpread(const Picture& p) {
     sq += l * l;
   }
   double mean = sum / static_cast<double>(n);
-  return std::sqrt(std::max(0.0, sq / static_cast<double>(n) - mean * mean));
+  return {mean, std::sqrt(std::max(0.0, sq / static_cast<double>(n) - mean * mean))};
 }
 
 bool CheckLabel(const Picture& p, const std::string& path) {
@@ -68,8 +74,15 @@ bool CheckLabel(const Picture& p, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc == 3) {
-    std::fprintf(stderr, "usage: smoke_check PICTURE [SCENE LABEL_PATH...]\n");
+  int next = 2;
+  double meanFloor = -1;
+  if (argc >= 4 && std::string(argv[2]) == "--mean-above") {
+    meanFloor = std::atof(argv[3]);
+    next = 4;
+  }
+  if (argc < 2 || argc == next + 1) {
+    std::fprintf(stderr,
+                 "usage: smoke_check PICTURE [--mean-above LUMINANCE] [SCENE LABEL_PATH...]\n");
     return 2;
   }
   Picture p;
@@ -79,13 +92,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot read\n", argv[1]);
     return 1;
   }
-  double spread = LuminanceSpread(p);
-  std::printf("%s: %dx%d, luminance spread %.1f\n", argv[1], p.w, p.h, spread);
-  if (spread < 4) {
+  Luminance l = Measure(p);
+  std::printf("%s: %dx%d, luminance mean %.1f, spread %.1f\n", argv[1], p.w, p.h, l.mean, l.spread);
+  if (l.spread < 4) {
     std::fprintf(stderr, "%s: blank picture\n", argv[1]);
     return 1;
   }
-  if (argc == 2) return 0;
+  if (l.mean <= meanFloor) {
+    std::fprintf(stderr, "%s: too dark (mean luminance %.1f, floor %.1f)\n", argv[1], l.mean,
+                 meanFloor);
+    return 1;
+  }
+  if (argc == next) return 0;
   plat::log::SetEnabled(false);
   plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
   plat::Engine e;
@@ -97,11 +115,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   e.SetBuildList(std::move(build));
-  if (!e.LoadSceneAtOnce(std::string_view(argv[2]))) {
-    std::fprintf(stderr, "cannot load scene %s\n", argv[2]);
+  if (!e.LoadSceneAtOnce(std::string_view(argv[next]))) {
+    std::fprintf(stderr, "cannot load scene %s\n", argv[next]);
     return 1;
   }
   bool ok = true;
-  for (int i = 3; i < argc; ++i) ok = CheckLabel(p, argv[i]) && ok;
+  for (int i = next + 1; i < argc; ++i) ok = CheckLabel(p, argv[i]) && ok;
   return ok ? 0 : 1;
 }
