@@ -213,6 +213,13 @@ def button():
     return c
 
 
+def primary_button():
+    """The one main action of a screen: warmer and brighter than the other buttons."""
+    c = rounded_box(240, 60, 12, (190, 70, 40, 255), (110, 24, 20, 255), (245, 200, 120, 255), 3)
+    c.rect(14, 6, 226, 9, (255, 255, 255, 50))
+    return c
+
+
 def panel():
     return rounded_box(240, 160, 14, (14, 12, 20, 225), (6, 5, 10, 235), (110, 40, 36, 255), 2)
 
@@ -292,6 +299,80 @@ def flashlight_item():
     return c
 
 
+# ---- mode cards: a tinted night plate with the mode's mark, the caption's band left clear at the foot
+
+CARD_W, CARD_H = 210, 276  # 1.5 x the card's 140 x 184 units
+MODE_TINTS = [(150, 40, 40, 255), (50, 80, 160, 255), (40, 120, 110, 255),
+              (170, 120, 40, 255), (70, 140, 50, 255), (120, 60, 150, 255)]
+
+
+def mark_flag(c, cx, cy, k):
+    c.rect(int(cx - 30 * k), int(cy - 50 * k), int(cx - 24 * k), int(cy + 52 * k), (225, 215, 200, 255))
+    c.polygon([(cx - 24 * k, cy - 50 * k), (cx + 44 * k, cy - 30 * k), (cx - 24 * k, cy - 8 * k)], (220, 50, 40, 255))
+    c.disc(cx - 27 * k, cy - 54 * k, 6 * k, (240, 210, 120, 255))
+
+
+def mark_pair(c, cx, cy, k):
+    for dx, col in ((-24, (120, 170, 240, 255)), (24, (240, 150, 110, 255))):
+        x = cx + dx * k
+        c.disc(x, cy - 30 * k, 15 * k, col)
+        c.polygon([(x - 22 * k, cy + 50 * k), (x - 16 * k, cy - 8 * k), (x + 16 * k, cy - 8 * k),
+                   (x + 22 * k, cy + 50 * k)], col)
+
+
+def mark_swing(c, cx, cy, k):
+    wood = (200, 160, 110, 255)
+    c.polygon([(cx - 56 * k, cy + 52 * k), (cx - 48 * k, cy + 52 * k), (cx - 4 * k, cy - 50 * k), (cx - 12 * k, cy - 50 * k)], wood)
+    c.polygon([(cx + 56 * k, cy + 52 * k), (cx + 48 * k, cy + 52 * k), (cx + 4 * k, cy - 50 * k), (cx + 12 * k, cy - 50 * k)], wood)
+    c.rect(int(cx - 40 * k), int(cy - 54 * k), int(cx + 40 * k), int(cy - 46 * k), wood)
+    for dx in (-16, 16):
+        c.rect(int(cx + dx * k - 1), int(cy - 46 * k), int(cx + dx * k + 2), int(cy + 26 * k), (220, 220, 230, 255))
+    c.rect(int(cx - 22 * k), int(cy + 24 * k), int(cx + 22 * k), int(cy + 32 * k), (230, 90, 70, 255))
+
+
+def mark_house(c, cx, cy, k):
+    c.polygon([(cx - 50 * k, cy + 50 * k), (cx + 50 * k, cy + 50 * k), (cx + 50 * k, cy - 6 * k), (cx, cy - 52 * k),
+               (cx - 50 * k, cy - 6 * k)], (20, 16, 24, 255))
+    c.glow(cx - 18 * k, cy + 10 * k, 34 * k, (255, 180, 70, 90))
+    c.rect(int(cx - 28 * k), int(cy), int(cx - 8 * k), int(cy + 22 * k), (250, 190, 90, 255))
+    c.rect(int(cx + 12 * k), int(cy + 14 * k), int(cx + 32 * k), int(cy + 50 * k), (90, 60, 40, 255))
+
+
+def mark_virus(c, cx, cy, k):
+    green = (130, 220, 90, 255)
+    for i in range(10):
+        a = i * math.pi / 5
+        x, y = cx + math.cos(a) * 44 * k, cy + math.sin(a) * 44 * k
+        c.polygon([(cx + math.cos(a + 0.12) * 30 * k, cy + math.sin(a + 0.12) * 30 * k), (x, y),
+                   (cx + math.cos(a - 0.12) * 30 * k, cy + math.sin(a - 0.12) * 30 * k)], green)
+        c.disc(x, y, 6 * k, green)
+    c.disc(cx, cy, 32 * k, (90, 170, 60, 255))
+    for dx, dy in ((-10, -8), (12, 4), (-2, 14)):
+        c.disc(cx + dx * k, cy + dy * k, 5 * k, (50, 110, 40, 255))
+
+
+def mark_mushroom(c, cx, cy, k):
+    c.polygon([(cx - 14 * k, cy + 52 * k), (cx + 14 * k, cy + 52 * k), (cx + 10 * k, cy - 4 * k), (cx - 10 * k, cy - 4 * k)],
+              (235, 225, 205, 255))
+    cap = [(cx + math.cos(a / 20 * math.pi) * 52 * k, cy - 4 * k - math.sin(a / 20 * math.pi) * 44 * k) for a in range(21)]
+    c.polygon(cap, (200, 50, 120, 255))
+    for dx, dy, r in ((-26, -18, 7), (4, -34, 8), (28, -14, 6), (-4, -14, 5)):
+        c.disc(cx + dx * k, cy + dy * k, r * k, (250, 235, 240, 255))
+
+
+MODE_MARKS = [mark_flag, mark_pair, mark_swing, mark_house, mark_virus, mark_mushroom]
+
+
+def mode_card(index):
+    tint = MODE_TINTS[index]
+    c = rounded_box(CARD_W, CARD_H, 16, mix(tint, (0, 0, 0, 255), 0.45), mix(tint, (0, 0, 0, 255), 0.85),
+                    (200, 170, 130, 255), 3)
+    c.glow(CARD_W / 2, CARD_H * 0.45, CARD_W * 0.5, mix(tint, (255, 255, 255, 255), 0.3)[:3] + (70,))
+    MODE_MARKS[index](c, CARD_W / 2, CARD_H * 0.45, 1.2)
+    c.rect(12, CARD_H - 64, CARD_W - 12, CARD_H - 62, (255, 255, 255, 30))  # the caption's band
+    return c
+
+
 def touch_icon(kind):
     """A round on-screen button with its mark: an up arrow (jump) or a double chevron (sprint)."""
     c = touch_button()
@@ -308,12 +389,14 @@ PICTURES = {
     "touch_jump.png": lambda: touch_icon("jump"),
     "touch_sprint.png": lambda: touch_icon("sprint"),
     "video_badge.png": video_badge,
+    **{"mode_%d.png" % i: (lambda i=i: mode_card(i)) for i in range(6)},
     "flashlight_item.png": flashlight_item,
     "splash.png": splash,
     "logo.png": lambda: teddy(256),
     "menu_background.png": menu_background,
     "privacy_panel.png": privacy_panel,
     "button.png": button,
+    "button_primary.png": primary_button,
     "panel.png": panel,
     "win_1.png": lambda: picture((60, 140, 75, 255), star),
     "win_2.png": lambda: picture((180, 150, 40, 255), star),

@@ -23,7 +23,7 @@ CONTENTS_PER_LEVEL = 3
 
 from ui_layout import BOTTOM, CENTRE, TOP, obj, place  # noqa: E402
 from ui_screens import (HUD, OBJECTIVE, PANEL_ART, backdrop, bind, button, canvas, dialog, heading,  # noqa: E402
-                        home_ui, hud, loading_ui, menu_services, menu_ui, mode_overlay, policy_ui, scene,
+                        home_ui, hud, key_action, loading_ui, menu_services, menu_ui, mode_overlay, policy_ui, scene,
                         start_ui, touch_controls, video_badge)
 
 
@@ -238,8 +238,11 @@ def challenge_picker():
              for i, (caption, scene_name) in enumerate(CHALLENGES)]
     stay = button("StayButton", "就在这里", [bind(path, "Object", "SetActiveFlag", False)],
                   place((240, 64), BOTTOM, (0, 50)))
-    return dialog("ChallengePicker", (680, 380), PANEL_ART,
-                  [heading("Heading", "选择挑战", place((560, 60), TOP, (0, -40)), size=40)] + picks + [stay])
+    picker = dialog("ChallengePicker", (680, 380), PANEL_ART,
+                    [heading("Heading", "选择挑战", place((560, 60), TOP, (0, -40)), size=40)] + picks + [stay])
+    # The back key stays here, as 就在这里 does.
+    picker["components"].append(key_action([bind(path, "Object", "SetActiveFlag", False)]))
+    return picker
 
 
 def mode_scene(name, number, title, ambient, fog_colour, fog_density):
