@@ -349,10 +349,11 @@ def touch_controls():
     ])
 
 
-def end_panel(name, pictures, buttons, title, colour, line):
+def end_panel(name, pictures, buttons, title, colour, line, primary=0):
     # Children 1 and 2 by index are the two badges of which the panel shows one (child 0 is the
     # backing); the picture (the panel's img), the words and the buttons follow. The words are
-    # objects of their own, so the badges' switching never touches them.
+    # objects of their own, so the badges' switching never touches them. buttons[primary] is the
+    # panel's main way on.
     path = HUD + "/" + name
     width = 170 if len(buttons) > 3 else 200
     xs = row(len(buttons), width, 16)
@@ -366,7 +367,8 @@ def end_panel(name, pictures, buttons, title, colour, line):
         heading("Heading", title, place((560, 64), TOP, (0, -28)), size=46, colour=colour),
         found,
         label("Line", line, place((600, 34), TOP, (0, -306)), size=22, colour="#C8B8A8"),
-    ] + [button(n, caption, b, place((width, 64), BOTTOM, (xs[i], 44)))
+    ] + [button(n, caption, b, place((width, 64), BOTTOM, (xs[i], 44)),
+                art=PRIMARY_ART if i == primary else BUTTON_ART)
          for i, (n, caption, b) in enumerate(buttons)], active=False)
     # Only a scene load leaves a finished game: the back key does nothing over an end panel.
     panel["components"] += [{"type": "UIEND", "sps": pictures, "img": path + "/Picture"}, key_action()]
@@ -388,7 +390,7 @@ def home_wait(path, seconds=2):
     """Shown while 首页 waits before loading the loading screen (the host's advert may show
     meanwhile); the bar fills over the same 2 s. It takes the back key: a pause now would hold the
     load in scaled time."""
-    wait = dialog("HomeWait", (560, 220), "#121018", [
+    wait = dialog("HomeWait", (560, 220), PANEL_ART, [
         heading("Text", "正在返回首页…", place((500, 60), TOP, (0, -44)), size=34),
         progress_bar("Bar", path + "/Bar", place((440, 20), BOTTOM, (0, 56)), seconds=seconds),
     ], active=False)
@@ -411,7 +413,7 @@ def end_panels(mode):
         ("NextButton", "下一关", [bind(HUD + "/WinPanel", "UIEND", "NextLevel")]),
         ("NextContentButton", "继续", [bind(HUD, "UiManager", "nextlvl")]),
         ("MoreGamesButton", "更多游戏", [bind(HUD, "UiManager", "nxtlvlgame")]),
-    ], *win_words)
+    ], *win_words, primary=1)
     lose = end_panel("LosePanel", lose_art, [
         ("RetryButton", "重试", [bind(HUD, "UiManager", "btn_retry")]),
         ("RestartButton", "重玩", [bind(HUD + "/LosePanel", "UIEND", "RestartLevel")]),
