@@ -8,11 +8,11 @@
 #include "app/driver_session.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
+#include "platform/diag/layout_audit.h"
 #include "platform/host/host.h"
 #include "platform/input/input.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
-#include "platform/diag/layout_audit.h"
 #include "platform/ui/pointers.h"
 #include "platform/ui/widgets.h"
 
@@ -90,10 +90,16 @@ void PointerEvent(Session& s, const Tokens& t) {
   plat::ui::Notify(*target.object, p);
 }
 
+plat::input::InputSystem& Input(Session& s) {
+  plat::input::InputSystem* in = plat::input::Running();
+  if (!in) s.Bad("the engine has no input system");
+  return *in;
+}
+
 void Key(Session& s, const Tokens& t) {
   plat::input::Key k;
   if (!plat::input::KeyFromName(t[1], k)) s.Bad("unknown key " + t[1]);
-  plat::input::QueuePress(k);
+  Input(s).QueuePress(k);
 }
 
 void SetActive(Session& s, const Tokens& t) {
@@ -236,22 +242,22 @@ bool InputFlag(Session& s, const std::string& v) {
 void InputAxes(Session& s, const Tokens& t) {
   plat::Vec2 v{InputNumber(s, t[2]), InputNumber(s, t[3])};
   if (t[1] == "move")
-    plat::input::SetMove(v);
+    Input(s).SetMove(v);
   else
-    plat::input::Current().look = v;
+    Input(s).state().look = v;
 }
 
 void InputJump(Session& s, const Tokens& t) {
-  plat::input::Current().jump = InputFlag(s, t[2]);
+  Input(s).state().jump = InputFlag(s, t[2]);
 }
 void InputSprint(Session& s, const Tokens& t) {
-  plat::input::Current().sprint = InputFlag(s, t[2]);
+  Input(s).state().sprint = InputFlag(s, t[2]);
 }
 void InputAnalog(Session& s, const Tokens& t) {
-  plat::input::Current().analogMovement = InputFlag(s, t[2]);
+  Input(s).state().analogMovement = InputFlag(s, t[2]);
 }
-void InputScheme(Session&, const Tokens& t) {
-  plat::input::Current().scheme = t[2];
+void InputScheme(Session& s, const Tokens& t) {
+  Input(s).state().scheme = t[2];
 }
 
 constexpr Handler kInputs[] = {

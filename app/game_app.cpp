@@ -144,8 +144,7 @@ bool GameApp::Start(const Options& options, std::string& error) {
                            "\" is not available here; calls are dropped");
     backend = plat::host::MakeBackend("none");
   }
-  plat::host::SetBackend(std::move(backend));
-  engine_->AddSystem(std::make_unique<plat::host::HostSystem>());
+  engine_->AddSystem(std::make_unique<plat::host::HostSystem>(std::move(backend)));
   engine_->AddSystem(std::make_unique<plat::input::InputSystem>());
   plat::RunSystemInstallers(*engine_);
 

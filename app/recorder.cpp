@@ -4,6 +4,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/host/host.h"
+#include "platform/input/player_input.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
@@ -68,7 +69,7 @@ std::unique_ptr<Recorder> Recorder::Open(const std::string& path, const std::str
 
 Recorder::Recorder(std::string path, std::unique_ptr<plat::diag::SessionFile> file)
     : path_(std::move(path)), file_(std::move(file)) {
-  input_ = plat::input::Current();
+  input_ = plat::input::InputView::Read();
   screenWidth_ = plat::screen::Width();
   screenHeight_ = plat::screen::Height();
   plat::ui::WatchPointers([this](plat::ui::PointerFeed f, int id, plat::Vec2 at) {
@@ -80,15 +81,16 @@ Recorder::Recorder(std::string path, std::unique_ptr<plat::diag::SessionFile> fi
            Num(at.y));
   });
   // Delivered inside the frame, so they land before that frame's "frames 1".
-  plat::host::WatchDeliveries(
-      [this](const std::string& object, const std::string& method, const std::string& value) {
-        Line("host " + QuoteArg(object) + " " + QuoteArg(method) + " " + QuoteArg(value));
-      });
+  if (auto* host = plat::SystemIfRunning<plat::host::HostSystem>())
+    host->WatchDeliveries(
+        [this](const std::string& object, const std::string& method, const std::string& value) {
+          Line("host " + QuoteArg(object) + " " + QuoteArg(method) + " " + QuoteArg(value));
+        });
 }
 
 Recorder::~Recorder() {
   plat::ui::WatchPointers(nullptr);
-  plat::host::WatchDeliveries(nullptr);
+  if (auto* host = plat::SystemIfRunning<plat::host::HostSystem>()) host->WatchDeliveries(nullptr);
 }
 
 void Recorder::Line(std::string line) {
@@ -108,7 +110,7 @@ void Recorder::Write() {
 }
 
 void Recorder::Sync() {
-  const plat::input::State& in = plat::input::Current();
+  const plat::input::State& in = plat::input::InputView::Read();
   auto flag = [](bool b) { return b ? "1" : "0"; };
   if (!(in.move == input_.move)) Line("input move " + Num(in.move.x) + " " + Num(in.move.y));
   if (!(in.look == input_.look)) Line("input look " + Num(in.look.x) + " " + Num(in.look.y));
@@ -138,11 +140,11 @@ void Recorder::BeforeFrame(double dt) {
 }
 
 void Recorder::AfterFrame(plat::Engine& engine) {
-  for (int k = 0; k < static_cast<int>(plat::input::Key::Count); ++k) {
-    auto key = static_cast<plat::input::Key>(k);
-    if (plat::input::WasPressedThisFrame(key))
-      Line(std::string("key ") + plat::input::KeyName(key));
-  }
+  if (const auto* in = engine.system<plat::input::InputSystem>())
+    for (int k = 0; k < static_cast<int>(plat::input::Key::Count); ++k) {
+      auto key = static_cast<plat::input::Key>(k);
+      if (in->WasPressedThisFrame(key)) Line(std::string("key ") + plat::input::KeyName(key));
+    }
   Line("frames 1");
   // The game loads scenes by itself on replay too; the check stops a replay where it drifts.
   if (engine.ActiveSceneName() != scene_) {

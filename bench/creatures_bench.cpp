@@ -25,7 +25,6 @@ constexpr int kLevelIndex = 3;  // build index of the first level; all levels ar
 
 bool LoadLevel(plat::Engine& e, int index) {
   plat::log::SetEnabled(false);
-  plat::input::Reset();
   plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
   plat::BuildList build;
   std::string error;

@@ -45,7 +45,6 @@ void Rearm(creatures::Chaser& c) {
 
 void BM_CrowdFrame(benchmark::State& state) {
   plat::log::SetEnabled(false);
-  plat::input::Reset();
   plat::Engine e;
   plat::RunSystemInstallers(e);
   bench::AddCrowdGeometry(e, world);

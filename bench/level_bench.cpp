@@ -82,7 +82,7 @@ void BM_LevelFrame(benchmark::State& state) {
   LoadLevel(e);
   const int colliders = StaticColliders(e);
 
-  auto& in = plat::input::Current();
+  auto& in = e.system<plat::input::InputSystem>()->state();
   in.move = {0, 1};
   in.look = {0.5f, 0};  // a slow turn: the walk circles through crates and walls
   int frame = 0;

@@ -25,9 +25,8 @@ void BoxAt(plat::Engine& e, const std::string& name, plat::Vec3 at, plat::Vec3 s
 
 void BM_PlayerLevelFrame(benchmark::State& state) {
   plat::log::SetEnabled(false);
-  plat::input::Reset();
   plat::Engine e;
-  e.AddSystem(std::make_unique<plat::input::InputSystem>());
+  auto& in = e.AddSystem(std::make_unique<plat::input::InputSystem>()).state();
   plat::RunSystemInstallers(e);
   BoxAt(e, "Floor", {0, -0.5f, 0}, {200, 1, 200}, false, 3);
   // 199 more statics: pillars on a grid, with a lane along x = 0 left free for the player.
@@ -53,7 +52,6 @@ void BM_PlayerLevelFrame(benchmark::State& state) {
   fpc.GroundLayers = plat::physics::LayerBits::Of({3});
   fpc.CameraTarget = pivot;
 
-  auto& in = plat::input::Current();
   in.move = {0, 1};
   int frame = 0;
   for (auto _ : state) {

@@ -38,9 +38,10 @@ void gamemanager::OnFirstRun() {
 
 void gamemanager::OnFrame() {
   // Shortcuts for testers only: a player's stray key press must not wipe or skip progress.
-  if (plat::settings::Get("dev") != "1") return;
-  if (plat::input::WasPressedThisFrame(plat::input::Key::A)) resetall();
-  if (plat::input::WasPressedThisFrame(plat::input::Key::N)) {
+  const plat::input::InputSystem* in = plat::input::Running();
+  if (!in || plat::settings::Get("dev") != "1") return;
+  if (in->WasPressedThisFrame(plat::input::Key::A)) resetall();
+  if (in->WasPressedThisFrame(plat::input::Key::N)) {
     setLevel(Following(getLevel()));
     if (getLevel() < static_cast<int64_t>(LevelsContenu.size())) ReloadActiveScene();
   }

@@ -33,8 +33,7 @@ class JniHost : public ::testing::Test {
     plat::settings::Set("host.jni.classpath", TOYHUNT_HOST_JAR);
     auto backend = plat::host::MakeBackend("jni");
     ASSERT_NE(backend, nullptr);
-    plat::host::SetBackend(std::move(backend));
-    engine.AddSystem(std::make_unique<plat::host::HostSystem>());
+    engine.AddSystem(std::make_unique<plat::host::HostSystem>(std::move(backend)));
     env = Env();
     ASSERT_NE(env, nullptr);
     host = env->FindClass("com/toyhunt/standin/StandInHost");
@@ -44,7 +43,7 @@ class JniHost : public ::testing::Test {
   }
   void TearDown() override {
     if (env && host) Static("uninstall");
-    plat::host::SetBackend(nullptr);
+    if (auto* h = engine.system<plat::host::HostSystem>()) h->SetBackend(nullptr);
   }
 
   void Static(const char* name) {

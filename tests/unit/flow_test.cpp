@@ -49,7 +49,6 @@ class FlowTest : public ::testing::Test {
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     engine_.SetStore(plat::Store::Open(dir_));
-    engine_.AddSystem(std::make_unique<plat::input::InputSystem>());
   }
   void TearDown() override {
     plat::log::SetPrintToStderr(true);
@@ -64,6 +63,8 @@ class FlowTest : public ::testing::Test {
   void Frame() { engine_.RunFrame(1.0 / 60); }
 
   plat::Engine engine_;
+  plat::input::InputSystem& input_ =
+      engine_.AddSystem(std::make_unique<plat::input::InputSystem>());
   fs::path dir_;
 };
 
@@ -97,8 +98,8 @@ TEST_F(FlowTest, DevKeysRunResetBeforeAdvanceWithinOneFrame) {
   Frame();
   engine_.store().SetInt("level", 2);
   LevelWatch::seen.clear();
-  plat::input::QueuePress(plat::input::Key::A);
-  plat::input::QueuePress(plat::input::Key::N);
+  input_.QueuePress(plat::input::Key::A);
+  input_.QueuePress(plat::input::Key::N);
   const uint64_t loads = engine_.SceneLoadCount();
   Frame();
   // A reset "level" to 0, then N raised it to 1 (N first would have left 0 after the reset).
@@ -121,8 +122,8 @@ TEST_F(FlowTest, DevKeysNeedADevelopmentRun) {
     engine_.store().SetInt("level", 1);
     engine_.store().SetInt("coin", 5);
     const uint64_t loads = engine_.SceneLoadCount();
-    plat::input::QueuePress(plat::input::Key::A);
-    plat::input::QueuePress(plat::input::Key::N);
+    input_.QueuePress(plat::input::Key::A);
+    input_.QueuePress(plat::input::Key::N);
     Frame();
     EXPECT_EQ(engine_.SceneLoadCount(), loads) << "dev=" << dev;
     EXPECT_EQ(engine_.store().GetInt("level"), 1) << "dev=" << dev;

@@ -14,8 +14,6 @@ struct Message {
 
 std::mutex gQueueMutex;
 std::vector<Message> gQueue;
-std::unique_ptr<Backend> gBackend;
-std::function<void(const std::string&, const std::string&, const std::string&)> gWatch;
 
 class NoneBackend : public Backend {
  public:
@@ -58,27 +56,32 @@ std::unique_ptr<Backend> MakeBackend(std::string_view name) {
   return nullptr;
 }
 
-void SetBackend(std::unique_ptr<Backend> backend) {
-  gBackend = std::move(backend);
-}
-Backend* CurrentBackend() {
-  return gBackend.get();
+void Call(const std::string& method) {
+  if (HostSystem* host = SystemIfRunning<HostSystem>()) host->Call(method);
 }
 
-void Call(const std::string& method) {
-  if (!gBackend) return;
+void Call(const std::string& method, const std::string& a, const std::string& b,
+          const std::string& c) {
+  if (HostSystem* host = SystemIfRunning<HostSystem>()) host->Call(method, a, b, c);
+}
+
+HostSystem::HostSystem(std::unique_ptr<Backend> backend) : backend_(std::move(backend)) {}
+HostSystem::~HostSystem() = default;
+
+void HostSystem::Call(const std::string& method) {
+  if (!backend_) return;
   try {
-    gBackend->Call(method);
+    backend_->Call(method);
   } catch (...) {
     // A failed host call is dropped.
   }
 }
 
-void Call(const std::string& method, const std::string& a, const std::string& b,
-          const std::string& c) {
-  if (!gBackend) return;
+void HostSystem::Call(const std::string& method, const std::string& a, const std::string& b,
+                      const std::string& c) {
+  if (!backend_) return;
   try {
-    gBackend->Call(method, a, b, c);
+    backend_->Call(method, a, b, c);
   } catch (...) {
   }
 }
@@ -93,56 +96,56 @@ void PostAnswer(std::string objectName, std::string method, std::string value) {
   gQueue.push_back(Message{std::move(objectName), std::move(method), std::move(value), true});
 }
 
-void WatchDeliveries(
-    std::function<void(const std::string&, const std::string&, const std::string&)> watch) {
-  gWatch = std::move(watch);
-}
-
 bool IsCallback(std::string_view method) {
   return TypeRegistry::Global().IsHostCallback(method);
 }
 
 void HostSystem::BeginFrame() {
-  if (gBackend) gBackend->Update(engine().frameTime());
+  if (backend_) backend_->Update(engine().frameTime());
   std::vector<Message> messages;
   {
     std::lock_guard lock(gQueueMutex);
     messages.swap(gQueue);
   }
   for (const Message& m : messages) {
-    if (gWatch && !m.answer) gWatch(m.object, m.method, m.value);
-    // The names come from the host: printed escaped, a NUL or a line break cannot cut the line.
-    const std::string object = log::Escaped(m.object), method = log::Escaped(m.method);
-    if (!IsCallback(m.method)) {
-      log::EngineError("host message dropped: " + method + " is not a host callback");
-      continue;
-    }
-    SceneObject* target = FindActiveByName(m.object);
-    if (!target) {
-      log::EngineError("host message dropped: no active object named \"" + object + "\" for " +
-                       method);
-      continue;
-    }
-    bool delivered = false;
-    std::vector<ComponentId> ids;
-    for (const auto& c : target->components()) ids.push_back(c->id());
-    for (ComponentId id : ids) {
-      Component* c = engine().Resolve(id);
-      if (!c) continue;
-      const OpInfo* op = c->type().FindHostCallback(m.method, 1);
-      Value arg(m.value);
-      if (op) {
-        CallResult r = op->call(c->type().self(c), std::span<const Value>(&arg, 1));
-        if (!r.ok) log::EngineError("host message " + method + ": " + r.error);
-        delivered = true;
-      } else if ((op = c->type().FindHostCallback(m.method, 0))) {
-        CallResult r = op->call(c->type().self(c), {});
-        if (!r.ok) log::EngineError("host message " + method + ": " + r.error);
-        delivered = true;
-      }
-    }
-    if (!delivered) log::EngineError("host message dropped: \"" + object + "\" has no " + method);
+    if (watch_ && !m.answer) watch_(m.object, m.method, m.value);
+    Deliver(m.object, m.method, m.value);
   }
+}
+
+void HostSystem::Deliver(const std::string& objectName, const std::string& methodName,
+                         const std::string& value) {
+  // The names come from the host: printed escaped, a NUL or a line break cannot cut the line.
+  const std::string object = log::Escaped(objectName), method = log::Escaped(methodName);
+  if (!IsCallback(methodName)) {
+    log::EngineError("host message dropped: " + method + " is not a host callback");
+    return;
+  }
+  SceneObject* target = FindActiveByName(objectName);
+  if (!target) {
+    log::EngineError("host message dropped: no active object named \"" + object + "\" for " +
+                     method);
+    return;
+  }
+  bool delivered = false;
+  std::vector<ComponentId> ids;
+  for (const auto& c : target->components()) ids.push_back(c->id());
+  for (ComponentId id : ids) {
+    Component* c = engine().Resolve(id);
+    if (!c) continue;
+    const OpInfo* op = c->type().FindHostCallback(methodName, 1);
+    Value arg(value);
+    if (op) {
+      CallResult r = op->call(c->type().self(c), std::span<const Value>(&arg, 1));
+      if (!r.ok) log::EngineError("host message " + method + ": " + r.error);
+      delivered = true;
+    } else if ((op = c->type().FindHostCallback(methodName, 0))) {
+      CallResult r = op->call(c->type().self(c), {});
+      if (!r.ok) log::EngineError("host message " + method + ": " + r.error);
+      delivered = true;
+    }
+  }
+  if (!delivered) log::EngineError("host message dropped: \"" + object + "\" has no " + method);
 }
 
 }  // namespace plat::host

@@ -1,15 +1,12 @@
 #include "platform/input/input.h"
 
 #include <array>
-#include <bitset>
 #include <cctype>
 
 namespace plat::input {
 namespace {
 
 constexpr size_t kKeys = static_cast<size_t>(Key::Count);
-std::bitset<kKeys> gQueued, gThisFrame;
-State gState;
 
 constexpr std::array<const char*, kKeys> kNames = {
     "A",         "B",         "C",          "D",        "E",     "F",     "G",      "H",
@@ -43,31 +40,27 @@ const char* KeyName(Key key) {
   return kNames[static_cast<size_t>(key)];
 }
 
-bool WasPressedThisFrame(Key key) {
-  return gThisFrame.test(static_cast<size_t>(key));
+bool InputSystem::WasPressedThisFrame(Key key) const {
+  return thisFrame_.test(static_cast<size_t>(key));
 }
-void QueuePress(Key key) {
-  gQueued.set(static_cast<size_t>(key));
-}
-
-State& Current() {
-  return gState;
+void InputSystem::QueuePress(Key key) {
+  queued_.set(static_cast<size_t>(key));
 }
 
-void SetMove(Vec2 v) {
+void InputSystem::SetMove(Vec2 v) {
   float len = v.Length();
-  gState.move = len > 1.0f ? v * (1.0f / len) : v;
+  state_.move = len > 1.0f ? v * (1.0f / len) : v;
 }
 
-void Reset() {
-  gQueued.reset();
-  gThisFrame.reset();
-  gState = State();
+void InputSystem::Reset() {
+  queued_.reset();
+  thisFrame_.reset();
+  state_ = State();
 }
 
 void InputSystem::ReadInput() {
-  gThisFrame = gQueued;
-  gQueued.reset();
+  thisFrame_ = queued_;
+  queued_.reset();
 }
 
 }  // namespace plat::input

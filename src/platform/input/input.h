@@ -1,7 +1,9 @@
 // Input: keyboard "pressed this frame", the input state that bindings and on-screen controls feed
-// (move and look vectors, jump, sprint, analog flag) and the current control-scheme name.
+// (move and look vectors, jump, sprint, analog flag) and the current control-scheme name. All of
+// it belongs to the engine's InputSystem: two engines in one process (tests) never share input.
 #pragma once
 
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -65,11 +67,6 @@ enum class Key {
 bool KeyFromName(std::string_view name, Key& out);  // "A", "n", "Space", "Escape", "7" ...
 const char* KeyName(Key key);
 
-// True in the frame in which the key went down.
-bool WasPressedThisFrame(Key key);
-// The key goes down in the next frame (bindings, the automation driver).
-void QueuePress(Key key);
-
 struct State {
   Vec2 move;
   Vec2 look;
@@ -78,16 +75,34 @@ struct State {
   bool analogMovement = false;
   std::string scheme = "KeyboardMouse";
 };
-State& Current();
-void Reset();
-// Every writer of the move vector goes through here. A reading longer than 1 (a gamepad's
-// diagonal) is cut to length 1 in the same direction: the controller scales speed by the length.
-void SetMove(Vec2 v);
 
 // Moves queued presses into "this frame" at the input step.
 class InputSystem : public EngineSystem {
  public:
+  // What the bindings, the on-screen controls and the driver last wrote.
+  State& state() { return state_; }
+  const State& state() const { return state_; }
+  // True in the frame in which the key went down.
+  bool WasPressedThisFrame(Key key) const;
+  // The key goes down in the next frame (bindings, the automation driver).
+  void QueuePress(Key key);
+  // Every writer of the move vector goes through here. A reading longer than 1 (a gamepad's
+  // diagonal) is cut to length 1 in the same direction: the controller scales speed by the length.
+  void SetMove(Vec2 v);
+  void Reset();
+
   void ReadInput() override;
+
+ private:
+  static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
+  std::bitset<kKeys> queued_, thisFrame_;
+  State state_;
 };
+
+// The running engine's input, or nullptr with no engine or no input system (code that may run in
+// a bare test engine reads idle controls then).
+inline InputSystem* Running() {
+  return SystemIfRunning<InputSystem>();
+}
 
 }  // namespace plat::input

@@ -2,6 +2,7 @@
 
 #include "platform/core/object.h"
 #include "platform/input/input.h"
+#include "platform/input/player_input.h"
 #include "platform/log/log.h"
 
 namespace plat::input {
@@ -32,7 +33,7 @@ void InputFlag::OnCreated() {
 }
 
 bool InputFlag::Held() const {
-  const State& s = Current();
+  const State& s = InputView::Read();
   if (input == "jump") return s.jump;
   if (input == "sprint") return s.sprint;
   Vec2 v = input == "look" ? s.look : s.move;

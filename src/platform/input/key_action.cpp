@@ -46,10 +46,12 @@ namespace {
 class KeyActionSystem : public EngineSystem {
  public:
   void ReadInput() override {
+    const input::InputSystem* in = input::Running();
+    if (!in) return;
     std::vector<ComponentId> due;
     for (size_t k = 0; k < static_cast<size_t>(input::Key::Count); ++k) {
       auto key = static_cast<input::Key>(k);
-      if (!input::WasPressedThisFrame(key)) continue;
+      if (!in->WasPressedThisFrame(key)) continue;
       if (KeyAction* top = input::TopKeyAction(input::KeyName(key))) due.push_back(top->id());
     }
     for (ComponentId id : due)

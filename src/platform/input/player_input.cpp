@@ -2,6 +2,12 @@
 
 namespace plat::input {
 
+const State& InputView::Read() {
+  static const State idle;
+  const InputSystem* in = Running();
+  return in ? in->state() : idle;
+}
+
 void InputView::Describe(TypeBuilder<InputView>& t) {
   t.property("move", [](const InputView& p) { return p.move(); });
   t.property("look", [](const InputView& p) { return p.look(); });

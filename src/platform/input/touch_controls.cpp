@@ -15,7 +15,9 @@ void TouchStick::Sample() {
   ui::ScreenRect r;
   bool held = ui::HeldPointerOn(object(), pos) && ui::RectOnScreen(object(), r) && r.w > 0;
   if (!held && !held_) return;
-  input::State& in = input::Current();
+  input::InputSystem* sys = input::Running();
+  if (!sys) return;
+  input::State& in = sys->state();
   Vec2 v;
   if (held) {
     float radius = r.w / 2;
@@ -27,7 +29,7 @@ void TouchStick::Sample() {
     in.scheme = kTouchScheme;
   }
   // On release the stick gives its last word: stand still.
-  input::SetMove(v);
+  sys->SetMove(v);
   value_ = v;
   held_ = held;
   if (SceneObject* k = knob.get())
@@ -38,7 +40,7 @@ void TouchStick::Sample() {
 
 void TouchStick::OnDisabled() {
   if (!held_) return;
-  input::SetMove({});
+  if (input::InputSystem* sys = input::Running()) sys->SetMove({});
   value_ = {};
   held_ = false;
   if (SceneObject* k = knob.get())
@@ -54,7 +56,9 @@ void TouchStick::Describe(TypeBuilder<TouchStick>& t) {
 void TouchLookPad::Sample() {
   Vec2 delta;
   if (!ui::TakePointerDrag(object(), delta)) return;
-  input::State& in = input::Current();
+  input::InputSystem* sys = input::Running();
+  if (!sys) return;
+  input::State& in = sys->state();
   in.scheme = kTouchScheme;
   // Schemes other than the mouse's are scaled by the frame time in the controller: give a rate.
   float dt = engine().frameTime();
@@ -77,7 +81,9 @@ void TouchButton::Sample() {
   Vec2 pos;
   bool held = ui::HeldPointerOn(object(), pos);
   if (!held && !held_) return;
-  input::State& in = input::Current();
+  input::InputSystem* sys = input::Running();
+  if (!sys) return;
+  input::State& in = sys->state();
   if (held) in.scheme = kTouchScheme;
   if (action == "jump") in.jump = held;
   if (action == "sprint") in.sprint = held;
@@ -86,9 +92,11 @@ void TouchButton::Sample() {
 
 void TouchButton::OnDisabled() {
   if (!held_) return;
-  if (action == "jump") input::Current().jump = false;
-  if (action == "sprint") input::Current().sprint = false;
   held_ = false;
+  input::InputSystem* sys = input::Running();
+  if (!sys) return;
+  if (action == "jump") sys->state().jump = false;
+  if (action == "sprint") sys->state().sprint = false;
 }
 
 void TouchButton::Describe(TypeBuilder<TouchButton>& t) {

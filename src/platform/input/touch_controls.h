@@ -1,7 +1,7 @@
 // On-screen controls for touch screens: a joystick for moving, a pad for looking and buttons for
-// jumping and sprinting. They feed input::Current() in the frame's input step while a pointer
-// holds them (scheme "Touchscreen"); when they are not held they leave the state to the other
-// bindings and the automation driver. The level HUD places them from
+// jumping and sprinting. They feed the engine's input state in the frame's input step while a
+// pointer holds them (scheme "Touchscreen"); when they are not held they leave the state to the
+// other bindings and the automation driver. The level HUD places them from
 // assets/templates/touch_controls.json (the creatures' `ctrui` is that object).
 #pragma once
 

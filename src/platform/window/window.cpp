@@ -109,8 +109,12 @@ struct Window::Impl {
            out.y <= static_cast<float>(a.h);
   }
 
+  static void SetScheme(const char* scheme) {
+    if (input::InputSystem* in = input::Running()) in->state().scheme = scheme;
+  }
+
   void OnMouseButton(const SDL_MouseButtonEvent& b, bool down) {
-    input::Current().scheme = "KeyboardMouse";
+    SetScheme("KeyboardMouse");
     Vec2 at;
     bool inside = ToScreen(static_cast<float>(b.x), static_cast<float>(b.y), at);
     if (b.button == SDL_BUTTON_LEFT && (inside || !down)) {
@@ -166,9 +170,10 @@ struct Window::Impl {
         }
         break;
       case SDL_KEYDOWN: {
-        input::Current().scheme = "KeyboardMouse";
+        SetScheme("KeyboardMouse");
         input::Key k;
-        if (!ev.key.repeat && KeyFromScancode(ev.key.keysym.scancode, k)) input::QueuePress(k);
+        input::InputSystem* in = input::Running();
+        if (in && !ev.key.repeat && KeyFromScancode(ev.key.keysym.scancode, k)) in->QueuePress(k);
         break;
       }
       case SDL_MOUSEBUTTONDOWN:
@@ -187,7 +192,7 @@ struct Window::Impl {
         if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-        input::Current().scheme = "Gamepad";
+        SetScheme("Gamepad");
         break;
       default:
         break;
@@ -198,7 +203,9 @@ struct Window::Impl {
   // Keyboard and gamepad state into the input bindings; the mouse look gathered from this pump's
   // motion events is replaced by the right stick while a stick is held.
   void ApplyBindings(Vec2 look) {
-    input::State& in = input::Current();
+    input::InputSystem* sys = input::Running();
+    if (!sys) return;
+    input::State& in = sys->state();
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
     Vec2 move{static_cast<float>((keys[SDL_SCANCODE_D] || keys[SDL_SCANCODE_RIGHT]) -
                                  (keys[SDL_SCANCODE_A] || keys[SDL_SCANCODE_LEFT])),
@@ -227,7 +234,7 @@ struct Window::Impl {
     // The bindings write only what changed since they last wrote, so state the automation driver
     // or the on-screen controls set is kept while no key, button or stick moves.
     if (!(move == bound.move) || analog != bound.analogMovement) {
-      input::SetMove(move);
+      sys->SetMove(move);
       in.analogMovement = analog;
     }
     if (!(look == Vec2{}) || !(bound.look == Vec2{})) in.look = look;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/core/engine.h"
+#include "platform/core/journal.h"
 #include "platform/host/host.h"
 #include "platform/log/log.h"
 
@@ -35,6 +36,22 @@ TEST(HostMessages, NamesInLogLinesArePrintedEscaped) {
     EXPECT_EQ(plat::log::Captured().back().text, c.line);
   }
   plat::log::SetPrintToStderr(true);
+}
+
+// The backend is the engine's: calls made after that engine is gone, or in an engine without a
+// host system, reach no backend instead of a stale one.
+TEST(HostMessages, CallsGoToTheRunningEnginesBackendOnly) {
+  plat::journal::Clear();
+  {
+    plat::Engine e;
+    e.AddSystem(std::make_unique<plat::host::HostSystem>(plat::host::MakeBackend("record")));
+    plat::host::Call("StartGame");
+  }
+  plat::Engine bare;
+  plat::host::Call("MoreGame");
+  const auto& calls = plat::journal::Entries("host");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0], "StartGame");
 }
 
 }  // namespace

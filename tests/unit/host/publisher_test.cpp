@@ -205,8 +205,7 @@ TEST_F(Publisher, HostCallbacksAreRegistered) {
 
 TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
-  plat::host::SetBackend(plat::host::MakeBackend("record"));
-  e.AddSystem(std::make_unique<plat::host::HostSystem>());
+  e.AddSystem(std::make_unique<plat::host::HostSystem>(plat::host::MakeBackend("record")));
   std::string error;
   ASSERT_TRUE(e.UseBuildList(TOYHUNT_FIXTURE_DIR "/host/assets_build.json", error)) << error;
   ASSERT_TRUE(e.LoadSceneAtOnce("services"));
@@ -242,7 +241,6 @@ TEST_F(Publisher, MenuServicesTemplateBuildsTheMenuElements) {
   GameUtil::FindDeep(menu, "设置面板")->SetActiveFlag(true);
   for (const char* m : {"SetEmail", "SetGameName", "SetZhuXiao", "SetMoreGame", "SetPolicy"})
     EXPECT_NE(hostCalls().find(m), std::string::npos) << m;
-  plat::host::SetBackend(nullptr);
 }
 
 namespace {

@@ -20,7 +20,6 @@ class TouchControls : public ::testing::Test {
   void SetUp() override {
     plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
     plat::screen::SetSize(1280, 720);
-    plat::input::Reset();
     plat::ui::ReleaseAllPointers();
     plat::RunSystemInstallers(engine_);
     std::string error;
@@ -39,6 +38,8 @@ class TouchControls : public ::testing::Test {
   }
 
   plat::Engine engine_;
+  plat::input::InputSystem& input_ =
+      engine_.AddSystem(std::make_unique<plat::input::InputSystem>());
 };
 
 TEST_F(TouchControls, StickGivesAnAnalogMoveWithinItsRadiusAndStopsOnRelease) {
@@ -55,7 +56,7 @@ TEST_F(TouchControls, StickGivesAnAnalogMoveWithinItsRadiusAndStopsOnRelease) {
   for (const auto& k : cases) {
     plat::ui::PointerMove(3, c + k.offset);
     Frame();
-    const auto& in = plat::input::Current();
+    const auto& in = input_.state();
     EXPECT_NEAR(in.move.x, k.move.x, 1e-4) << k.offset.x << "," << k.offset.y;
     EXPECT_NEAR(in.move.y, k.move.y, 1e-4) << k.offset.x << "," << k.offset.y;
     EXPECT_TRUE(in.analogMovement);
@@ -68,12 +69,12 @@ TEST_F(TouchControls, StickGivesAnAnalogMoveWithinItsRadiusAndStopsOnRelease) {
   EXPECT_NEAR(knob->placement.x, 120, 1e-3);
   plat::ui::PointerUp(3, c);
   Frame();
-  EXPECT_NEAR(plat::input::Current().move.Length(), 0, 1e-6);
+  EXPECT_NEAR(input_.state().move.Length(), 0, 1e-6);
   EXPECT_NEAR(knob->placement.x, 0, 1e-6);
   // Not held, the stick leaves the state to the driver and other bindings.
-  plat::input::Current().move = {0.25f, 0};
+  input_.state().move = {0.25f, 0};
   Frame();
-  EXPECT_NEAR(plat::input::Current().move.x, 0.25f, 1e-6);
+  EXPECT_NEAR(input_.state().move.x, 0.25f, 1e-6);
 }
 
 TEST_F(TouchControls, ButtonsHoldTheirFlagAndFingersWorkTogether) {
@@ -84,7 +85,7 @@ TEST_F(TouchControls, ButtonsHoldTheirFlagAndFingersWorkTogether) {
   plat::ui::PointerDown(2, sprint);
   plat::ui::PointerDown(4, stick + plat::Vec2{0, 120});
   Frame();
-  const auto& in = plat::input::Current();
+  const auto& in = input_.state();
   EXPECT_TRUE(in.jump);
   EXPECT_TRUE(in.sprint);
   EXPECT_NEAR(in.move.y, 1, 1e-4);
@@ -101,7 +102,7 @@ TEST_F(TouchControls, HidingTheControlsWhileHeldStopsThePlayer) {
   plat::ui::PointerDown(1, stick + plat::Vec2{0, 100});
   plat::ui::PointerDown(2, sprint);
   Frame();
-  const auto& in = plat::input::Current();
+  const auto& in = input_.state();
   ASSERT_GT(in.move.y, 0.5f);
   ASSERT_TRUE(in.sprint);
   engine_.FindByPath("/Canvas/ctrui")->SetActiveFlag(false);
@@ -120,11 +121,11 @@ TEST_F(TouchControls, LookPadTurnsByDragDistanceAtAnyFrameRate) {
   plat::Vec2 at = CentreOf("/Canvas/ctrui/LookPad");
   plat::ui::PointerDown(5, at);
   Frame();
-  EXPECT_NEAR(plat::input::Current().look.Length(), 0, 1e-6);
+  EXPECT_NEAR(input_.state().look.Length(), 0, 1e-6);
   plat::ui::PointerMove(5, at + plat::Vec2{20, -10});
   Frame();
   // The controller multiplies touch look by the frame time: per frame this is 0.15 degrees a pixel.
-  plat::Vec2 look = plat::input::Current().look * (1.0f / 60);
+  plat::Vec2 look = input_.state().look * (1.0f / 60);
   EXPECT_NEAR(look.x, 3.0f, 1e-3);
   EXPECT_NEAR(look.y, 1.5f, 1e-3);
 }

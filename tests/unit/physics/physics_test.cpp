@@ -31,7 +31,6 @@ class PhysicsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gReports.clear();
-    plat::input::Reset();
     plat::RunSystemInstallers(e);
   }
   plat::SceneObject& Box(const char* name, Vec3 at, Vec3 size, bool trigger, int layer = 0) {

@@ -21,10 +21,8 @@ constexpr double kDt = 1.0 / 60;
 class ControllerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    plat::input::Reset();
     plat::log::SetEnabled(false);
     plat::diag::RegisterTypes();
-    e.AddSystem(std::make_unique<plat::input::InputSystem>());
     plat::RunSystemInstallers(e);
     std::string error;
     ASSERT_TRUE(e.UseBuildList(std::string(TOYHUNT_FIXTURE_DIR) + "/player/build.json", error))
@@ -44,8 +42,8 @@ class ControllerTest : public ::testing::Test {
   void Frame(int n = 1) {
     for (int i = 0; i < n; ++i) e.RunFrame(kDt);
   }
-  plat::input::State& in = plat::input::Current();
   plat::Engine e;
+  plat::input::State& in = e.AddSystem(std::make_unique<plat::input::InputSystem>()).state();
   FirstPersonController* fpc = nullptr;
   plat::SceneObject* player = nullptr;
   plat::physics::CapsuleMover* cc = nullptr;
@@ -304,7 +302,6 @@ namespace {
 
 // The template that levels place: it loads, and the player stands on a floor of the ground layer.
 TEST(PlayerTemplate, LoadsAndStandsOnTheGroundLayer) {
-  plat::input::Reset();
   plat::Engine e;
   e.AddSystem(std::make_unique<plat::input::InputSystem>());
   plat::RunSystemInstallers(e);
