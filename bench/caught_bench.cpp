@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/unit/fresh_dir.h"
 #include "app/game_app.h"
 #include "creatures/chaser.h"
 #include "platform/core/engine.h"
@@ -24,8 +25,7 @@ constexpr double kFrame = 1.0 / 60;
 
 // Seconds until the first catch, or the cap.
 double TimeToCatch(int buildIndex, int seed) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-caught-bench";
-  std::filesystem::remove_all(dir);
+  auto dir = testing_support::FreshTempDir("caught-bench");
   app::Options options = app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR);
   options.seed = static_cast<unsigned long long>(seed);
   app::GameApp game;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "../tests/unit/fresh_dir.h"
 #include "app/game_app.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
@@ -25,7 +26,7 @@ namespace fs = std::filesystem;
 app::Options WindowedOptions() {
   app::Options o;
   o.assetDir = TOYHUNT_ASSET_DIR;
-  o.dataDir = (fs::temp_directory_path() / "toyhunt-desktop-bench").string();
+  o.dataDir = testing_support::FreshTempDir("desktop-bench").string();
   o.seed = 1;
   return o;
 }

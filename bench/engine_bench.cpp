@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../tests/unit/fresh_dir.h"
 #include "platform/core/engine.h"
 #include "platform/data/scene_file.h"
 #include "platform/log/log.h"
@@ -28,8 +29,7 @@ class Idle : public plat::Component {
 plat::AutoRegister<Idle> registered("BenchIdle");
 
 std::string WriteScene() {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-bench";
-  std::filesystem::create_directories(dir);
+  auto dir = testing_support::FreshTempDir("bench");
   std::ofstream out(dir / "big.json");
   out << R"({"objects": [)";
   // 100 roots of 20 objects each (a root and 19 children), 2,000 objects in all.
@@ -78,8 +78,7 @@ BENCHMARK(BM_LoadScene2000Objects)->Unit(benchmark::kMillisecond);
 // the load resolves N path references. Goal: the cost per object stays within 1.2 times from 500
 // to 20,000 objects (counter us_per_object).
 std::string WriteFlatScene(int count) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-bench";
-  std::filesystem::create_directories(dir);
+  auto dir = testing_support::FreshTempDir("bench");
   const std::string name = "flat" + std::to_string(count);
   std::ofstream out(dir / (name + ".json"));
   out << R"({"objects": [)";

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../tests/unit/fresh_dir.h"
 #include "app/game_app.h"
 #include "platform/core/engine.h"
 #include "platform/core/journal.h"
@@ -68,8 +69,7 @@ void LoadLevel(plat::Engine& e) {
 }
 
 void BM_LevelFrame(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-level-bench";
-  std::filesystem::remove_all(dir);
+  auto dir = testing_support::FreshTempDir("level-bench");
   app::Options options = app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR);
   app::GameApp game;
   std::string error;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/unit/fresh_dir.h"
 #include "app/game_app.h"
 #include "crowd_world.h"
 #include "platform/core/engine.h"
@@ -65,8 +66,7 @@ BENCHMARK(BM_BuildLevelMesh)->Unit(benchmark::kMillisecond);
 
 // The shipped levels' own meshes (build indices 3 to 5), rebuilt from their loaded scenes.
 void BM_BuildShippedLevelMesh(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-nav-bench";
-  std::filesystem::remove_all(dir);
+  auto dir = testing_support::FreshTempDir("nav-bench");
   app::GameApp game;
   std::string error;
   if (!game.Start(app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR), error)) {

@@ -9,6 +9,7 @@
 
 #include "app/driver.h"
 #include "app/game_app.h"
+#include "fresh_dir.h"
 
 namespace {
 
@@ -30,8 +31,7 @@ TEST_P(DriverLine, GivesItsCodeAndMessage) {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   std::string name = std::string(info->test_suite_name()) + info->name();
   std::replace(name.begin(), name.end(), '/', '-');
-  auto dir = std::filesystem::temp_directory_path() / ("toyhunt-driver-lines-" + name);
-  std::filesystem::remove_all(dir);
+  auto dir = testing_support::FreshTempDir("driver-lines-" + name);
   app::Options options = app::Options::Headless(dir.string(), TOYHUNT_ASSET_DIR);
   options.buildFile = std::string(TOYHUNT_FIXTURE_DIR) + "/engine/build.json";
   app::GameApp game;

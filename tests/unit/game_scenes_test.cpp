@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fresh_dir.h"
 #include "platform/core/engine.h"
 #include "run_toyhunt.h"
 
@@ -18,9 +19,7 @@ TEST(GameScenes, EverySceneLoadsAndRuns) {
   std::string error;
   ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error))
       << error;
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-game-scenes";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  auto dir = testing_support::FreshTempDir("game-scenes");
   std::string script = (dir / "all.txt").string();
   {
     std::ofstream out(script);

@@ -2,7 +2,6 @@
 // dumps agree), replays agree with each other, a drifting replay fails, and a crash leaves a
 // report that replays to the frame before it. Runs the real executable.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "fresh_dir.h"
 #include "run_toyhunt.h"
 
 namespace {
@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 using testing_support::RunResult;
 
 fs::path TempDir(const std::string& name) {
-  // The pid keeps runs of several checkouts at once apart.
-  auto dir = fs::temp_directory_path() /
-             ("toyhunt-replay-" + name + "-" + std::to_string(static_cast<long>(getpid())));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return testing_support::FreshTempDir("replay-" + name);
 }
 
 std::string Read(const fs::path& file) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fresh_dir.h"
 #include "run_toyhunt.h"
 
 namespace {
@@ -19,10 +20,7 @@ RunResult RunDriver(const std::string& args) {
 }
 
 std::filesystem::path TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("toyhunt-scene-errors-" + name);
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
+  return testing_support::FreshTempDir("scene-errors-" + name);
 }
 
 struct Case {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/game_app.h"
+#include "fresh_dir.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
@@ -139,8 +140,7 @@ bool Roofed(plat::Engine& e, plat::Vec3 p) {
 // The slots double as the creatures' roaming points: each must lie on the navigation mesh, and
 // every one must be reachable from the player's start; the start and every slot are roofed.
 TEST(ToyHunt, EveryLevelsSlotsAreOnTheConnectedFloor) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-slots";
-  std::filesystem::remove_all(dir);
+  auto dir = testing_support::FreshTempDir("slots");
   app::Options options = app::Options::Headless((dir / "data").string(), TOYHUNT_ASSET_DIR);
   app::GameApp game;
   std::string error;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/options.h"
+#include "fresh_dir.h"
 #include "run_toyhunt.h"
 
 namespace {
@@ -44,8 +45,7 @@ TEST(WindowOptions, SizeAndFullscreenParse) {
 }
 
 TEST(WindowOptions, WindowedRunWithoutADisplaySaysSoInOneLineAndExitsTwo) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-no-display";
-  std::filesystem::remove_all(dir);
+  auto dir = testing_support::FreshTempDir("no-display");
   auto r = testing_support::RunToyhunt("--frames 2 --data-dir " + dir.string(),
                                        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
   EXPECT_EQ(r.exitCode, 2) << r.output;

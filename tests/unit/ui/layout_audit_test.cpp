@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../fresh_dir.h"
 #include "../run_toyhunt.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
@@ -70,9 +71,7 @@ TEST_F(Audit, ReportsEachKindOfFault) {
 }
 
 TEST(AuditDriver, ExpectLayoutCleanFailsWithTheFindings) {
-  auto dir = std::filesystem::temp_directory_path() / "toyhunt-layout-audit";
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
+  auto dir = testing_support::FreshTempDir("layout-audit");
   std::ofstream(dir / "script.txt") << "load faults\nframes 1\nexpect layout clean\n";
   auto r = testing_support::RunToyhunt("--headless --data-dir " + (dir / "data").string() +
                                        " --build " TOYHUNT_FIXTURE_DIR
