@@ -75,7 +75,22 @@ void Call(Session& s, const Tokens& t) {
 void Click(Session& s, const Tokens& t) {
   Target target = s.Address(t[1], true);
   if (!target.object->activeInTree()) s.Fail("click " + t[1] + ": the object is inactive");
+  if (!plat::ui::Shown(*target.object)) s.Fail("click " + t[1] + ": the object is hidden");
   plat::ui::Tap(*target.object);
+}
+
+// A finger's tap at the middle of ADDR's rect on the screen: whatever is drawn on top there takes
+// it, as for a player.
+void TapAt(Session& s, const Tokens& t) {
+  Target target = s.Address(t[1], true);
+  plat::ui::ScreenRect r;
+  if (!plat::ui::RectOnScreen(*target.object, r))
+    s.Bad("tap " + t[1] + ": the object has no UiRect");
+  plat::Vec2 at{r.x + r.w / 2, r.y + r.h / 2};
+  // A finger id no script uses, so a held touch of the script is left alone.
+  constexpr int kTapFinger = 99;
+  plat::ui::PointerDown(kTapFinger, at);
+  plat::ui::PointerUp(kTapFinger, at);
 }
 
 void PointerEvent(Session& s, const Tokens& t) {
@@ -278,6 +293,7 @@ constexpr Handler kCommands[] = {
     {"load", 2, 2, nullptr, Load, true},
     {"call", 3, kAny, "call ADDR Type.method [ARG...]", Call, true},
     {"click", 2, 2, nullptr, Click, true},
+    {"tap", 2, 2, nullptr, TapAt, true},
     {"pointer", 3, 3, nullptr, PointerEvent, true},
     {"key", 2, 2, nullptr, Key},
     {"activate", 2, 2, nullptr, SetActive, true},

@@ -5,10 +5,10 @@
 #include "app/driver_session.h"
 #include "platform/core/engine.h"
 #include "platform/core/journal.h"
+#include "platform/diag/layout_audit.h"
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/store/store.h"
-#include "platform/diag/layout_audit.h"
 #include "platform/ui/widgets.h"
 
 namespace app::driver {
@@ -56,6 +56,14 @@ void Activity(Session& s, const Tokens& t) {
   bool active = target.object->activeInTree();
   if (active != (what == "active"))
     s.Fail("expected " + t[2] + " " + what + ", found it " + (active ? "active" : "inactive"));
+}
+
+// Drawn, and hit by a pointer: active and under no hidden UI element.
+void Drawn(Session& s, const Tokens& t) {
+  Target target = s.Address(t[2], true);
+  bool drawn = plat::ui::Shown(*target.object);
+  if (drawn != (t[1] == "drawn"))
+    s.Fail("expected " + t[2] + " " + t[1] + ", found it " + (drawn ? "drawn" : "not drawn"));
 }
 
 void TextShown(Session& s, const Tokens& t) {
@@ -217,6 +225,8 @@ constexpr Handler kExpectations[] = {
     {"active", 3, 3, nullptr, Activity},
     {"inactive", 3, 3, nullptr, Activity},
     {"missing", 3, 3, nullptr, Activity},
+    {"drawn", 3, 3, nullptr, Drawn},
+    {"not-drawn", 3, 3, nullptr, Drawn},
     {"text", 4, 4, nullptr, TextShown},
     {"store", 4, 4, nullptr, StoreValue},
     {"scene", 3, kAny, "expect scene X [Y ...]", Scene},

@@ -461,13 +461,20 @@ def toy_picture(parts, size=TOY_PICTURE_SIZE):
     return png_rows(size, size, rows)
 
 
-def main():
+def write_pictures(pictures):
+    """Draws each picture of the table into the folder given on the command line (default
+    assets/pictures/); returns the folder."""
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "pictures")
     out = sys.argv[1] if len(sys.argv) > 1 else root
     os.makedirs(out, exist_ok=True)
-    for name, draw in PICTURES.items():
+    for name, draw in pictures.items():
         with open(os.path.join(out, name), "wb") as f:
             f.write(draw().png())
+    return out
+
+
+def main():
+    out = write_pictures(PICTURES)
     for _, name, parts in TOYS:
         with open(os.path.join(out, name), "wb") as f:
             f.write(toy_picture(parts))

@@ -41,7 +41,7 @@ set(checks
     "9_win_21x9.png 1 /Canvas/HUD/WinPanel/NextButton/Label")
 # Another script may bring its own list, a picture and its arguments a line (CHECKS).
 if(DEFINED CHECKS)
-  file(STRINGS ${CHECKS} checks)
+  file(STRINGS ${CHECKS} checks ENCODING UTF-8)
 endif()
 foreach(check ${checks})
   separate_arguments(args UNIX_COMMAND "${check}")

@@ -1,8 +1,11 @@
 // Checks one picture of the windowed smoke run: it is not blank (luminance spread), it is not too
 // dark (mean luminance above a floor, when one is given), and each named label of the scene shown
 // has glyph pixels (pixels of the text's colour) inside the rectangle the engine's layout gives it
-// at the picture's size.
+// at the picture's size. With --differs, the region of the element at REGION_PATH (as the scene
+// file places it) must differ between PICTURE and OTHER (a picture in the same folder, unless a
+// path): something there moved between the two frames.
 //   smoke_check PICTURE [--mean-above LUMINANCE] [SCENE LABEL_PATH...]
+//   smoke_check PICTURE --differs OTHER SCENE REGION_PATH
 #include <stb_image.h>
 
 #include <cmath>
@@ -71,6 +74,44 @@ bool CheckLabel(const Picture& p, const std::string& path) {
   return glyph >= 30 && share >= 0.005 && share <= 0.6;
 }
 
+bool Read(const std::string& path, Picture& p) {
+  int n = 0;
+  p.px.reset(stbi_load(path.c_str(), &p.w, &p.h, &n, 4));
+  if (!p.px) std::fprintf(stderr, "%s: cannot read\n", path.c_str());
+  return static_cast<bool>(p.px);
+}
+
+// The share of the region's pixels that changed visibly between the two pictures.
+bool CheckDiffers(const Picture& a, const std::string& otherPath, const std::string& path) {
+  Picture b;
+  if (!Read(otherPath, b)) return false;
+  plat::SceneObject* o = plat::engine().FindByPath(path);
+  plat::ui::ScreenRect r;
+  if (!o || !plat::ui::RectOnScreen(*o, r) || a.w != b.w || a.h != b.h) {
+    std::fprintf(stderr, "%s: no rectangle, or pictures of different sizes\n", path.c_str());
+    return false;
+  }
+  int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
+  int x1 = std::min(a.w, static_cast<int>(r.x + r.w)),
+      y1 = std::min(a.h, static_cast<int>(r.y + r.h));
+  long changed = 0, area = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++area) {
+      const unsigned char *p = a.at(x, y), *q = b.at(x, y);
+      changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 48;
+    }
+  double share = area ? static_cast<double>(changed) / static_cast<double>(area) : 0;
+  std::printf("%s: %ld of %ld pixels changed (%.1f %%)\n", path.c_str(), changed, area,
+              share * 100);
+  return share >= 0.05;
+}
+
+std::string Beside(const std::string& picture, const std::string& other) {
+  if (other.find('/') != std::string::npos) return other;
+  size_t slash = picture.rfind('/');
+  return slash == std::string::npos ? other : picture.substr(0, slash + 1) + other;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,18 +121,15 @@ int main(int argc, char** argv) {
     meanFloor = std::atof(argv[3]);
     next = 4;
   }
-  if (argc < 2 || argc == next + 1) {
+  bool differs = argc > next && std::string(argv[next]) == "--differs";
+  if (argc < 2 || argc == next + 1 || (differs && argc != next + 4)) {
     std::fprintf(stderr,
-                 "usage: smoke_check PICTURE [--mean-above LUMINANCE] [SCENE LABEL_PATH...]\n");
+                 "usage: smoke_check PICTURE [--mean-above LUMINANCE] [SCENE LABEL_PATH...]\n"
+                 "       smoke_check PICTURE --differs OTHER SCENE REGION_PATH\n");
     return 2;
   }
   Picture p;
-  int n = 0;
-  p.px.reset(stbi_load(argv[1], &p.w, &p.h, &n, 4));
-  if (!p.px) {
-    std::fprintf(stderr, "%s: cannot read\n", argv[1]);
-    return 1;
-  }
+  if (!Read(argv[1], p)) return 1;
   Luminance l = Measure(p);
   std::printf("%s: %dx%d, luminance mean %.1f, spread %.1f\n", argv[1], p.w, p.h, l.mean, l.spread);
   if (l.spread < 4) {
@@ -115,10 +153,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   e.SetBuildList(std::move(build));
-  if (!e.LoadSceneAtOnce(std::string_view(argv[next]))) {
-    std::fprintf(stderr, "cannot load scene %s\n", argv[next]);
+  const char* scene = argv[differs ? next + 2 : next];
+  if (!e.LoadSceneAtOnce(std::string_view(scene))) {
+    std::fprintf(stderr, "cannot load scene %s\n", scene);
     return 1;
   }
+  if (differs) return CheckDiffers(p, Beside(argv[1], argv[next + 1]), argv[next + 3]) ? 0 : 1;
   bool ok = true;
   for (int i = next + 1; i < argc; ++i) ok = CheckLabel(p, argv[i]) && ok;
   return ok ? 0 : 1;

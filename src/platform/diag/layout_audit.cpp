@@ -123,7 +123,7 @@ std::vector<std::string> AuditLayout() {
   std::vector<Item> items;
   for (Component* c : DrawOrder()) {
     const SceneObject& o = c->object();
-    if (!o.activeInTree() || !c->IsEnabledInTree() || o.DestroyPending()) continue;
+    if (!c->IsEnabledInTree() || o.DestroyPending() || !ui::Shown(o)) continue;
     Item i{c, &o, {}, {}};
     if (!Place(o, i.placed)) continue;
     i.bounds = i.placed.Bounds();

@@ -30,8 +30,10 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
   t.field(&UiRect::extent, "extent");
   t.field(&UiRect::modal, "modal");
   t.field(&UiRect::ignoreSafeArea, "ignoreSafeArea");
+  t.field(&UiRect::hidden, "hidden");
   t.property("rect", [](const UiRect& r) { return r.RectSize(); });
   t.op(&UiRect::SetSize, "SetSize");
+  t.op(&UiRect::SetHidden, "SetHidden");
 }
 
 Vec2 UiRect::RectSize() const {
@@ -158,6 +160,13 @@ void SetSelected(SceneObject* object) {
   SelectedRef() = ObjectRef(object);
 }
 
+bool Shown(const SceneObject& object) {
+  if (!object.activeInTree()) return false;
+  for (const SceneObject* o = &object; o; o = o->parent())
+    if (const UiRect* r = o->Get<UiRect>(); r && r->hidden) return false;
+  return true;
+}
+
 bool RectOnScreen(const SceneObject& object, ScreenRect& out) {
   Placed p;
   if (!Place(object, p)) return false;
@@ -208,7 +217,7 @@ SceneObject* HitTest(float x, float y) {
     bool takes = dynamic_cast<Button*>(c) != nullptr;
     if (auto* img = dynamic_cast<Image*>(c)) takes = img->catchesPointer;
     if (auto* rect = dynamic_cast<UiRect*>(c)) takes = rect->modal;
-    if (!takes) continue;
+    if (!takes || !Shown(o)) continue;
     Placed placed;
     if (Place(o, placed) && placed.Contains(x, y)) hit = &o;
   }

@@ -45,10 +45,14 @@ class UiRect : public Component {
   bool modal = false;
   // Laid out against the whole screen rather than the parent (backgrounds, dimmers).
   bool ignoreSafeArea = false;
+  // Neither drawn nor hit, children included, while the object stays active and its components
+  // keep running (a screen that outlives its scene, away from it).
+  bool hidden = false;
 
   // Width and height now, in canvas units.
   Vec2 RectSize() const;
   void SetSize(float width, float height) { extent = {width, height}; }
+  void SetHidden(bool hide) { hidden = hide; }
   static void Describe(TypeBuilder<UiRect>& t);
 };
 
@@ -107,6 +111,8 @@ class Slider : public Component {
 
 // The event system's state: the selected object and the pointer's notifications.
 namespace ui {
+// Drawn and taking the pointer: active in the hierarchy, with no hidden UiRect on it or above it.
+bool Shown(const SceneObject& object);
 // False for an object without a UiRect; a turned element gives its bounding box.
 bool RectOnScreen(const SceneObject& object, ScreenRect& out);
 // The size and the text to draw a text at, placed as `where`: the font size follows the canvas

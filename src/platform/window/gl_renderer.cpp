@@ -501,7 +501,7 @@ struct GlRenderer::Impl {
     for (Component* c : ui::DrawOrder()) {
       if (!c->IsEnabledInTree()) continue;
       ui::Placed p;
-      if (!ui::Place(c->object(), p)) continue;
+      if (!ui::Place(c->object(), p) || !ui::Shown(c->object())) continue;
       if (auto* img = dynamic_cast<Image*>(c))
         DrawUiQuad(p.Corners(), img->color, img->sprite ? Texture(*img->sprite) : 0);
       else if (auto* text = dynamic_cast<plat::Text*>(c))
