@@ -282,12 +282,15 @@ def rewards_ui(root="RewardsUI", default_tili=10):
         "defaultTiLi": default_tili,
         "体力Txt": p + "/主页/体力/Value",
         "金币Txt": p + "/主页/金币/Value",
-        # Spins up, slows towards normalised time 1 and then keeps a slow turn (about 100 degrees a
-        # second at time 1, under 2 degrees a frame at 60 frames a second), so the stop test can
-        # always catch a 45-degree window.
+        # Speeds up to a peak of about 900 degrees a second (15 a frame at 60 frames a second,
+        # under a third of a sector, so the turn reads forwards), eases down over the rest of the
+        # 8 s and then keeps the slow turn of 0.01 (about 100 degrees a second at time 1, under 2
+        # a frame), so the stop test can always catch a 45-degree window.
         "curve": [
             {"time": 0, "value": 0, "inTangent": 0, "outTangent": 0},
-            {"time": 0.3, "value": 0.5, "inTangent": 0, "outTangent": 0},
+            {"time": 0.2, "value": 0.36, "inTangent": 0, "outTangent": 0},
+            {"time": 0.5, "value": 0.1, "inTangent": -0.5, "outTangent": -0.5},
+            {"time": 0.8, "value": 0.025, "inTangent": -0.1, "outTangent": -0.1},
             {"time": 1, "value": 0.01, "inTangent": 0, "outTangent": 0},
         ],
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/assets.h"
 #include "platform/core/clock.h"
 #include "platform/core/engine.h"
 #include "platform/diag/probe.h"
@@ -40,6 +41,8 @@ constexpr double kFrame = 1.0 / 60;
 class RewardsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The scene's pictures and sounds.
+    plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
     plat::ui::RegisterTypes();
     plat::diag::RegisterTypes();
     plat::log::SetPrintToStderr(false);
@@ -144,7 +147,8 @@ TEST_F(RewardsTest, SpinPressDrawsLogsAndShowsThePrize) {
 TEST_F(RewardsTest, NeverStopsBefore8Seconds) {
   Spin(95);  // sector 0
   bool passedWindow = false;
-  for (int frame = 1; frame <= 480; ++frame) {  // 480 frames: curTime reaches 8, not above
+  // 479 frames: curTime stays under 8 (480 float sums of 1/60 already pass it).
+  for (int frame = 1; frame <= 479; ++frame) {
     e.RunFrame(kFrame);
     ASSERT_TRUE(ad->spinning()) << "frame " << frame;
     ASSERT_TRUE(ad->raffle()->isMoving);
@@ -156,7 +160,8 @@ TEST_F(RewardsTest, NeverStopsBefore8Seconds) {
   EXPECT_LE(DiscZ(), 22.5f);
 }
 
-// Each case places the disc just before a window once 8 s have passed and follows it in.
+// Each case places the disc just before a window in the last frame before 8 s have passed (where
+// the curve left the disc does not matter) and follows it in.
 TEST_F(RewardsTest, StopWindowIsAPlainDifference) {
   struct Case {
     int x;
@@ -168,7 +173,7 @@ TEST_F(RewardsTest, StopWindowIsAPlainDifference) {
   for (const Case& c : cases) {
     Close();
     Spin(c.x);
-    for (int i = 0; i < 481; ++i) e.RunFrame(kFrame);
+    for (int i = 0; i < 479; ++i) e.RunFrame(kFrame);
     ASSERT_TRUE(ad->spinning());
     Disc()->SetLocalEuler({0, 0, c.placeAt});
     bool sawWrapZone = false;
@@ -304,6 +309,7 @@ TEST_F(RewardsTest, ReloadLeavesTheNewInstanceAndItsWrites) {
 
 // A missing child abandons the rest of the start-up: later steps are not done.
 TEST(RewardsStartUp, MissingChildAbandonsTheLaterSteps) {
+  plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
   plat::ui::RegisterTypes();
   plat::log::SetPrintToStderr(false);
   struct Case {
