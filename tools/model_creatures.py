@@ -270,8 +270,9 @@ def mirror(p, s):
 class Stalker(Creature):
     """Enemctr: over three metres, starved thin, arms down past its knees, the head tilted."""
     name = "stalker"
-    walk_period, run_period = 1.5, 0.8
-    walk_speed, run_speed = 1.55, 3.9
+    # Its agent's 3.2 units/s is a long fast stride (the walk at about 1.35x); the run is for more.
+    walk_period, run_period = 1.15, 0.72
+    walk_speed, run_speed = 2.35, 4.4
     finger_spread, finger_length, finger_radius, claw_length = 0.022, (0.17, 0.15), 0.012, 0.08
     neck_radius = 0.045
     skull_radii = (0.11, 0.135, 0.2)
@@ -280,7 +281,7 @@ class Stalker(Creature):
     teeth, tooth_length = 8, 0.03
     arm_radii = [0.075, 0.07, 0.052, 0.058, 0.044, 0.034]
     leg_radii = [0.11, 0.1, 0.078, 0.072, 0.055, 0.04]
-    walk_gait = {"thigh": 21, "reach": 2, "knee": 40, "stance_knee": 6, "arm": 14, "arm_lift": 0, "elbow": 8,
+    walk_gait = {"thigh": 28, "reach": 2, "knee": 40, "stance_knee": 6, "arm": 14, "arm_lift": 0, "elbow": 8,
                  "elbow_swing": 10, "twist": 5, "lean": 10, "nod": 2, "bob": 0.035, "crouch": 0.02}
     run_gait = {"thigh": 34, "reach": 8, "knee": 85, "stance_knee": 14, "arm": 30, "arm_lift": 10,
                 "elbow": 55, "elbow_swing": 25, "twist": 9, "lean": 28, "nod": 4, "bob": 0.07, "crouch": 0.1}
