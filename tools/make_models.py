@@ -38,7 +38,7 @@ def reset():
 def export(name):
     path = os.path.join(OUT, name + ".glb")
     bpy.ops.export_scene.gltf(filepath=path, export_format="GLB", export_yup=True, export_apply=True,
-                              export_texcoords=False, export_colors=False, export_cameras=False,
+                              export_texcoords=False, export_colors=True, export_cameras=False,
                               export_lights=False, export_extras=False, export_animations=True,
                               export_anim_single_armature=True, export_force_sampling=True,
                               export_optimize_animation_size=True, export_skins=True,

@@ -17,7 +17,7 @@ SIDES = (("L", 1), ("R", -1))
 SKIN = ("skin", "#24202A", None, 0.55)
 CLAW = ("claw", "#4A4238", None, 0.4)
 TOOTH = ("tooth", "#8E8470", None, 0.3)
-MOUTH = ("mouth", "#2A0406", "#3A0000", 0.9)
+MOUTH = ("mouth", "#3A0608", None, 0.9)
 
 
 def smooth(a, b, x):

@@ -219,12 +219,27 @@ def hex_colour(h):
 
 
 def to_object(name, mesh, armature):
+    """One Blender object. Every material that does not glow becomes one white "paint" material
+    with the colours in the vertices, so a model draws in as few pieces as it has glowing
+    materials plus one."""
     data = bpy.data.meshes.new(name)
     data.from_pydata(mesh.verts, [], mesh.faces)
-    for m in mesh.materials:
+    slots, slot_of = [("paint", "#FFFFFF", None, 0.6, 0.0)], {}
+    for i, m in enumerate(mesh.materials):
+        if m[2]:
+            slot_of[i] = len(slots)
+            slots.append(m)
+        else:
+            slot_of[i] = 0
+    for m in slots:
         data.materials.append(blender_material(*m))
-    data.polygons.foreach_set("material_index", mesh.face_mats)
+    data.polygons.foreach_set("material_index", [slot_of[k] for k in mesh.face_mats])
     data.polygons.foreach_set("use_smooth", mesh.face_smooth)
+    colours = data.color_attributes.new("Col", "FLOAT_COLOR", "CORNER")
+    for poly, k in zip(data.polygons, mesh.face_mats):
+        rgb = hex_colour(mesh.materials[k][1]) + (1.0,) if slot_of[k] == 0 else (1.0, 1.0, 1.0, 1.0)
+        for li in poly.loop_indices:
+            colours.data[li].color = rgb
     data.validate()
     data.update()
     ob = bpy.data.objects.new(name, data)

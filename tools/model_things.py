@@ -33,7 +33,9 @@ def dimmed(colour, share):
     return "#" + "".join("%02X" % round(share * int(colour[i:i + 2], 16)) for i in (1, 3, 5))
 
 
-TOY_GLOW = 0.25  # as bright as the primitive toys' faint glow (MeshVisual emission 0.25)
+# The toys do not glow of themselves: each glowing material is one more piece to draw, and the
+# toy's own light (its Glow) shows it in the dark.
+TOY_GLOW = 0.0
 
 # ---- toys ----------------------------------------------------------------------------------------
 
@@ -79,7 +81,7 @@ def rocking_horse():
 
 def ball():
     m = Mesh()
-    panels = [m.material(n, col, dimmed(col, TOY_GLOW), 0.35) for n, col in (("red", "#E74C3C"), ("white", "#F4F4F0"),
+    panels = [m.material(n, col, None, 0.35) for n, col in (("red", "#E74C3C"), ("white", "#F4F4F0"),
                                                             ("blue", "#3498DB"), ("yellow", "#F1C40F"))]
     nu, nv, r, cz = 16, 12, 0.3, 0.32
     rows = []
@@ -409,7 +411,8 @@ def cabinet():
 def ceiling_lamp():
     """Hangs from the ceiling (origin at the top): a cord, a shade and a glowing bulb."""
     m = Mesh()
-    c = mats(m, cord="#101010", shade=("#D8C090", dimmed("#D8C090", 0.5)), inner=("#FFE8B0", "#FFD890"), bulb=("#FFF4D0", "#FFF0C0"))
+    c = mats(m, cord="#101010", shade="#D8C090", inner=("#FFE8B0", "#FFE0A0"))
+    c["bulb"] = c["inner"]  # one glowing piece: the inside of the shade and the bulb
     m.cylinder((0, 0, -0.52), (0, 0, 0), 0.012, c["cord"], sides=6)
     m.lathe((0, 0, -0.72), [(0.24, 0), (0.2, 0.06), (0.1, 0.18), (0.04, 0.2)], c["shade"], sides=20)
     m.lathe((0, 0, -0.72), [(0.03, 0.19), (0.09, 0.17), (0.19, 0.06), (0.23, 0.005)], c["inner"], sides=20)
