@@ -1,5 +1,7 @@
 #include "platform/core/object.h"
 
+#include <algorithm>
+
 #include "platform/core/engine.h"
 
 namespace plat {
@@ -136,6 +138,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
     localScale_ = {safeDiv(scaleBefore.x, ps.x), safeDiv(scaleBefore.y, ps.y),
                    safeDiv(scaleBefore.z, ps.z)};
   }
+  TransformEdited();
   e.MarkOrderDirty();
   PropagateActive(newParent ? newParent->activeInHierarchy_ : true);
 }
@@ -148,6 +151,7 @@ Vec3 SceneObject::position() const {
 void SceneObject::SetPosition(Vec3 pos) {
   SceneObject* p = parent();
   localPosition_ = p ? p->WorldToLocal(pos) : pos;
+  TransformEdited();
 }
 
 Quat SceneObject::rotation() const {
@@ -158,6 +162,13 @@ Quat SceneObject::rotation() const {
 void SceneObject::SetRotation(Quat q) {
   SceneObject* p = parent();
   localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
+  TransformEdited();
+}
+
+uint64_t SceneObject::LastTransformEdit() const {
+  uint64_t last = transformStamp_;
+  for (SceneObject* p = parent(); p; p = p->parent()) last = std::max(last, p->transformStamp_);
+  return last;
 }
 
 Vec3 SceneObject::worldScale() const {

@@ -53,13 +53,32 @@ class SceneObject {
 
   // Transform, local.
   Vec3 localPosition() const { return localPosition_; }
-  void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+  void SetLocalPosition(Vec3 p) {
+    localPosition_ = p;
+    TransformEdited();
+  }
   Quat localRotation() const { return localRotation_; }
-  void SetLocalRotation(Quat q) { localRotation_ = q.Normalized(); }
+  void SetLocalRotation(Quat q) {
+    localRotation_ = q.Normalized();
+    TransformEdited();
+  }
   Vec3 localScale() const { return localScale_; }
-  void SetLocalScale(Vec3 s) { localScale_ = s; }
+  void SetLocalScale(Vec3 s) {
+    localScale_ = s;
+    TransformEdited();
+  }
   Vec3 localEuler() const { return localRotation_.ToEuler(); }
-  void SetLocalEuler(Vec3 e) { localRotation_ = Quat::FromEuler(e); }
+  void SetLocalEuler(Vec3 e) {
+    localRotation_ = Quat::FromEuler(e);
+    TransformEdited();
+  }
+
+  // Change stamps, so a cache of world poses can skip objects that have not moved: every transform
+  // edit in the process (local or world setters, re-parenting) raises TransformEdits(), and an
+  // object's world pose is unchanged since a moment t if LastTransformEdit() <= t, where t is a
+  // value of TransformEdits() read then. LastTransformEdit() covers the object and its parents.
+  static uint64_t TransformEdits() { return transformEdits_; }
+  uint64_t LastTransformEdit() const;
 
   // Transform, world.
   Vec3 position() const;
@@ -97,6 +116,7 @@ class SceneObject {
   SceneObject() = default;
 
   void PropagateActive(bool parentActive);
+  void TransformEdited() { transformStamp_ = ++transformEdits_; }
 
   ObjectId id_;
   std::string name_;
@@ -112,6 +132,8 @@ class SceneObject {
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
+  static inline uint64_t transformEdits_ = 0;
+  uint64_t transformStamp_ = ++transformEdits_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

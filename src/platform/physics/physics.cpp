@@ -46,10 +46,18 @@ struct Body {
   ObjectId object;
   bool trigger = false;
   bool character = false;
+  // Pose or shape changed since the last trigger pass, so its trigger contacts are tested again;
+  // a pair of unchanged bodies keeps its last result.
+  bool moved = true;
   ShapeKey key;
   std::unique_ptr<btCollisionShape> shape;
   std::unique_ptr<btCollisionObject> co;
   btTransform pose = btTransform::getIdentity();
+  // What the pose and shape were made from: while the object has not moved (see
+  // SceneObject::LastTransformEdit) and these fields are the same, the pose and shape stand.
+  uint64_t syncedAt = 0;
+  Vec3 center;
+  Vec3 dims;
 };
 
 struct PhysicsSystem::Impl {
@@ -119,8 +127,36 @@ struct PhysicsSystem::Impl {
     return nullptr;
   }
 
+  // The collider's own size fields, as written by scene data or code.
+  static Vec3 DimsOf(const Collider& c) {
+    switch (c.shape()) {
+      case Collider::Shape::Box:
+        return static_cast<const BoxVolume&>(c).size;
+      case Collider::Shape::Sphere:
+        return {static_cast<const SphereVolume&>(c).radius, 0, 0};
+      case Collider::Shape::Capsule: {
+        auto& cap = static_cast<const CapsuleVolume&>(c);
+        return {cap.radius, cap.height, 0};
+      }
+      case Collider::Shape::Character: {
+        auto& cc = static_cast<const CapsuleMover&>(c);
+        return {cc.radius, cc.height, 0};
+      }
+    }
+    return {};
+  }
+
+  static bool Unchanged(const Body& b, const Collider& c) {
+    return b.shape && c.object().LastTransformEdit() <= b.syncedAt && c.center == b.center &&
+           DimsOf(c) == b.dims;
+  }
+
   // Pose and shape from the object; true when anything changed.
   static bool Sync(Body& b, const Collider& c) {
+    if (Unchanged(b, c)) return false;
+    b.syncedAt = SceneObject::TransformEdits();
+    b.center = c.center;
+    b.dims = DimsOf(c);
     const SceneObject& o = c.object();
     Vec3 scale = o.worldScale();
     Quat rot = o.rotation();
@@ -139,6 +175,7 @@ struct PhysicsSystem::Impl {
       b.co->setWorldTransform(pose);
       changed = true;
     }
+    if (changed) b.moved = true;
     return changed;
   }
 
@@ -191,6 +228,7 @@ struct PhysicsSystem::Impl {
         int flags = b->co->getCollisionFlags() & ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         b->co->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                          : flags);
+        b->moved = true;
       }
       if (Sync(*b, *c)) world.updateSingleAabb(b->co.get());
     }
@@ -369,6 +407,7 @@ struct PenetrationQuery : btCollisionWorld::ContactResultCallback {
 void PlaceBody(PhysicsSystem::Impl& w, Body& b, const btVector3& p) {
   b.co->setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
   w.world.updateSingleAabb(b.co.get());
+  b.moved = true;
 }
 
 // Out of the solid colliders the capsule overlaps; a few rounds, as one push can reveal another.
@@ -535,6 +574,47 @@ void Deliver(ObjectId to, ObjectId from) {
   }
 }
 
+// Every collider whose bounds overlap a box, in the broadphase's order.
+struct BoundsQuery : btBroadphaseAabbCallback {
+  std::vector<const btCollisionObject*>& found;
+  explicit BoundsQuery(std::vector<const btCollisionObject*>& out) : found(out) {}
+  bool process(const btBroadphaseProxy* proxy) override {
+    found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    return true;
+  }
+};
+
+// The trigger contacts now. The narrow test (GJK, and EPA for overlaps) runs only for pairs in
+// which a side moved or changed since the last pass; a pair of unchanged bodies keeps its result.
+std::set<std::pair<uint64_t, uint64_t>> TriggerContacts(PhysicsSystem::Impl& w) {
+  std::set<std::pair<uint64_t, uint64_t>> now;
+  std::vector<const btCollisionObject*> near;
+  for (Body* b : w.ordered) {
+    if (!b->trigger) continue;
+    near.clear();
+    btVector3 lo, hi;
+    b->co->getCollisionShape()->getAabb(b->co->getWorldTransform(), lo, hi);
+    BoundsQuery bounds(near);
+    w.world.getBroadphase()->aabbTest(lo, hi, bounds);
+    for (const btCollisionObject* co : near) {
+      const Body* o = BodyOf(co);
+      // Two colliders of one object never report each other.
+      if (!o || o == b || o->object == b->object) continue;
+      auto pair = std::minmax(b->serial, o->serial);
+      if (now.contains(pair)) continue;  // found from the other side, both being triggers
+      if (!b->moved && !o->moved) {
+        if (w.touching.contains(pair)) now.insert(pair);
+        continue;
+      }
+      TriggerQuery q(b);
+      w.world.contactPairTest(b->co.get(), const_cast<btCollisionObject*>(co), q);
+      if (!q.others.empty()) now.insert(pair);
+    }
+  }
+  for (Body* b : w.ordered) b->moved = false;
+  return now;
+}
+
 }  // namespace
 
 PhysicsSystem::PhysicsSystem() : impl_(std::make_unique<Impl>()) {}
@@ -544,13 +624,7 @@ void PhysicsSystem::StepPhysics(float) {
   Impl& w = *impl_;
   w.SyncAll();
 
-  std::set<std::pair<uint64_t, uint64_t>> now;
-  for (Body* b : w.ordered) {
-    if (!b->trigger) continue;
-    TriggerQuery q(b);
-    w.world.contactTest(b->co.get(), q);
-    for (const Body* o : q.others) now.insert(std::minmax(b->serial, o->serial));
-  }
+  std::set<std::pair<uint64_t, uint64_t>> now = TriggerContacts(w);
   std::vector<std::pair<uint64_t, uint64_t>> began;
   for (const auto& p : now)
     if (!w.touching.contains(p)) began.push_back(p);

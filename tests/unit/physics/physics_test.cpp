@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -184,6 +185,82 @@ TEST_F(PhysicsTest, CharacterPassesThroughTriggersAndReportsThem) {
   }
   EXPECT_NEAR(p.position().z, 6.0f, 1e-3f);
   EXPECT_EQ(gReports, (std::vector<std::string>{"Toy <- Player", "Player <- Toy"}));
+}
+
+// Contacts of colliders that stay still are not tested again, so every other way a collider can
+// come into a trigger (or leave it) must be noticed: through its parents, its own fields, being
+// re-parented, the trigger's fields, or a solid box becoming a trigger.
+TEST_F(PhysicsTest, ContactsFollowEveryChangeOfPoseOrShape) {
+  struct Scene {
+    plat::SceneObject& zone;
+    plat::SceneObject& holder;  // at x 5; the box is its child at local x 5, so at x 10
+    plat::SceneObject& other;   // at x -5
+    plat::SceneObject& box;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Scene&)> prepare;
+    std::function<void(Scene&, bool in)> apply;
+  };
+  auto nothing = [](Scene&) {};
+  const Case cases[] = {
+      {"parent moved", nothing,
+       [](Scene& s, bool in) {
+         s.holder.SetPosition({in ? -5.0f : 5.0f, 0, s.holder.position().z});
+       }},
+      {"parent turned", nothing,
+       [](Scene& s, bool in) {
+         s.holder.SetLocalEuler({0, in ? 180.0f : 0.0f, 0});
+       }},
+      {"parent mirrored", nothing,
+       [](Scene& s, bool in) {
+         s.holder.SetLocalScale({in ? -1.0f : 1.0f, 1, 1});
+       }},
+      {"box grown", nothing,
+       [](Scene& s, bool in) {
+         s.box.Get<BoxVolume>()->size = {in ? 21.0f : 1.0f, 1, 1};
+       }},
+      {"box centre moved", nothing,
+       [](Scene& s, bool in) {
+         s.box.Get<BoxVolume>()->center = {in ? -10.0f : 0.0f, 0, 0};
+       }},
+      {"box re-parented in place", nothing,
+       [](Scene& s, bool in) { s.box.SetParent(in ? &s.other : &s.holder, false); }},
+      {"zone centre moved", nothing,
+       [](Scene& s, bool in) {
+         s.zone.Get<BoxVolume>()->center = {in ? 10.0f : 0.0f, 0, 0};
+       }},
+      {"solid zone becomes a trigger",
+       [](Scene& s) {
+         s.zone.Get<BoxVolume>()->triggerOnly = false;
+         s.holder.SetPosition({-5, 0, s.holder.position().z});
+       },
+       [](Scene& s, bool in) { s.zone.Get<BoxVolume>()->triggerOnly = in; }},
+  };
+  float z = 0;
+  for (const Case& c : cases) {
+    z += 100;  // each case far from the others
+    auto& holder = e.CreateObject("Holder");
+    holder.SetPosition({5, 0, z});
+    auto& other = e.CreateObject("Other");
+    other.SetPosition({-5, 0, z});
+    Scene s{Box("Zone", {0, 0, z}, {2, 2, 2}, true), holder, other,
+            Box("Box", {10, 0, z}, {1, 1, 1}, false)};
+    s.box.SetParent(&holder);
+    c.prepare(s);
+    gReports.clear();
+    Frame(2);
+    EXPECT_TRUE(gReports.empty()) << c.what;
+    c.apply(s, true);
+    Frame();
+    EXPECT_EQ(gReports, (std::vector<std::string>{"Zone <- Box", "Box <- Zone"})) << c.what;
+    Frame(2);
+    c.apply(s, false);
+    Frame(2);
+    c.apply(s, true);
+    Frame();
+    EXPECT_EQ(gReports.size(), 4u) << c.what << ": leaving was missed";
+  }
 }
 
 TEST(LayerMaskField, ReadsBitsOrLayerLists) {
