@@ -60,8 +60,21 @@ struct Body {
   Vec3 dims;
 };
 
+namespace {
+
+// Queries hold one contact manifold and one algorithm at a time; Bullet's default pools (4,096
+// of each, about 4 MB) would sit unused. Beyond a pool Bullet falls back to the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = 64;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+  return info;
+}
+
+}  // namespace
+
 struct PhysicsSystem::Impl {
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{SmallPools()};
   btCollisionDispatcher dispatcher{&config};
   // Queries walk the broadphase trees directly; no pair list is kept.
   btNullPairCache pairs;
