@@ -58,10 +58,18 @@ void BuildMesh(const std::string& kind, std::vector<Vertex>& v, std::vector<uint
                      static_cast<float>(r) / rings});
       }
     }
+    // The grid folds at the poles, and a cylinder's rings meet at its rims: triangles without
+    // area there draw nothing and are left out.
+    auto flat = [&](uint32_t i, uint32_t j, uint32_t k) {
+      Vec3 p0{v[i].px, v[i].py, v[i].pz}, p1{v[j].px, v[j].py, v[j].pz},
+          p2{v[k].px, v[k].py, v[k].pz};
+      return Cross(p1 - p0, p2 - p0).LengthSquared() < 1e-12f;
+    };
     for (int r = 0; r < rings; ++r)
       for (int s = 0; s < segs; ++s) {
         uint32_t a = static_cast<uint32_t>(r * (segs + 1) + s), b = a + segs + 1;
-        for (uint32_t k : {a, b, a + 1, a + 1, b, b + 1}) idx.push_back(k);
+        if (!flat(a, b, a + 1)) idx.insert(idx.end(), {a, b, a + 1});
+        if (!flat(a + 1, b, b + 1)) idx.insert(idx.end(), {a + 1, b, b + 1});
       }
     return;
   }
