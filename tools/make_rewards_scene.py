@@ -78,9 +78,10 @@ def chime(clip):
     return [sound(clip), {"type": "SoundOnShow"}]
 
 
-def panel(name, children, active=True, size=PANEL_SIZE):
-    """A panel centred under the balances; it takes the pointer for what lies beneath."""
-    return node(name, place(size, CENTRE, (0, -PANEL_DROP)), PLATE, active, children, modal=True)
+def panel(name, children, back, active=True, size=PANEL_SIZE):
+    """A panel centred under the balances; it takes the pointer for what lies beneath. The back key
+    presses its back control."""
+    return node(name, place(size, CENTRE, (0, -PANEL_DROP)), PLATE, active, children, [back_key(back)], modal=True)
 
 
 def notice(name, rect, children, extra=(), art=PLATE):
@@ -94,6 +95,11 @@ def heading(text, rect, size=40):
 
 def show(path, on):
     return bind(path, "Object", "SetActiveFlag", on)
+
+
+def back_key(control):
+    """Escape (Android's back key) presses the panel's own back control, with all that it does."""
+    return {"type": "KeyAction", "key": "Escape", "onPress": [bind(control, "Button", "Press")]}
 
 
 # ---- the home screen ----------------------------------------------------------------------------
@@ -118,7 +124,7 @@ def entry(name, title, line, sprite, x, opens):
 def home(p):
     xs = row(3, 240, 30)
     backdrop = {"type": "UiRect", "anchorLow": [0, 0], "anchorHigh": [1, 1], "extent": [0, 0], "ignoreSafeArea": True}
-    return node("主页", fill(), children=[
+    return node("主页", fill(), extra=[back_key(p + "/主页/返回")], children=[
         icon("Backdrop", "pictures/menu_background.png", backdrop),
         node("Shade", dict(backdrop), "#00000066", extra=[]),
         # Beneath the panels, which carry their own titles.
@@ -169,7 +175,7 @@ def sign_in(p):
             button("确定", "确定", place((200, 60), BOTTOM, (0, 18)), [show(p + "/签到/签到成功", False)], font=24),
         ], chime("reward_claim.wav")),
         close_button([show(p + "/签到", False)]),
-    ])
+    ], p + "/签到/关闭")
 
 
 # ---- the wheel ----------------------------------------------------------------------------------
@@ -219,7 +225,7 @@ def wheel(p):
             label("Line", "金币已到账", place((340, 30), TOP, (0, -94)), size=24, colour=PALE),
             button("确定", "确定", place((180, 60), BOTTOM, (0, 20)), [show(p + "/抽奖/领取成功", False)], font=24),
         ], chime("reward_claim.wav")),
-    ], active=False)
+    ], p + "/抽奖/主抽奖/关闭", active=False)
 
 
 # ---- stamina ------------------------------------------------------------------------------------
@@ -262,7 +268,7 @@ def stamina(p):
             icon("Icon", STAMINA, place((48, 48), LEFT, (60, 0))),
             label("Label", "获得体力 +1", place((260, 44), LEFT, (120, 0)), size=30, colour=GOLD),
         ], chime("reward_claim.wav")),
-    ], active=False)
+    ], p + "/体力/Window/关闭", active=False)
 
 
 def no_coins(p):
@@ -272,7 +278,7 @@ def no_coins(p):
         label("Label", "金币不足，看视频领取金币", place((600, 36), TOP, (0, -18)), size=26, colour="#F0B0A0"),
         video_button("金币激励", "看视频 +10", place((240, 64), BOTTOM, (-100, 18))),
         button("关闭", "关闭", place((160, 64), BOTTOM, (120, 18)), [show(p + "/金币不足", False)], font=24),
-    ], modal=True)
+    ], [back_key(p + "/金币不足/关闭")], modal=True)
 
 
 def rewards_ui(root="RewardsUI", default_tili=10):

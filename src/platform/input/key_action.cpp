@@ -30,7 +30,9 @@ KeyAction* TopKeyAction(std::string_view key) {
   for (Component* c : ui::DrawOrder()) {
     auto* action = dynamic_cast<KeyAction*>(c);
     Key bound;
-    if (action && action->IsEnabledInTree() && KeyFromName(action->key, bound) && bound == wanted)
+    // A hidden screen (UiRect.hidden) is not there for the player: its actions do not answer.
+    if (action && action->IsEnabledInTree() && ui::Shown(action->object()) &&
+        KeyFromName(action->key, bound) && bound == wanted)
       top = action;
   }
   return top;
