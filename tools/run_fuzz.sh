@@ -26,3 +26,4 @@ run fuzz_scene tests/fuzz/scene.dict tests/fuzz/corpus/scene assets/scenes asset
 run fuzz_build_list tests/fuzz/scene.dict tests/fuzz/corpus/build_list tests/fixtures
 run fuzz_settings tests/fuzz/scene.dict tests/fuzz/corpus/settings
 run fuzz_script tests/fuzz/script.dict tests/fuzz/corpus/script tests/scenarios
+run fuzz_model "" tests/fixtures/models

@@ -11,8 +11,9 @@ namespace plat {
 
 // A primitive ("cube", "plane", "sphere", "capsule", "cylinder") drawn lit, with the object's
 // world transform; a primitive is one unit across at scale 1 (a plane lies flat, 1 x 1). A name
-// ending in ".obj" is a model file under the asset folder ("models/chair.obj"), drawn at its own
-// size; one that cannot be read is reported once and drawn as a cube.
+// ending in ".glb" is a model file under the asset folder ("models/chair.glb"), drawn at its own
+// size with its own materials (render/model.h); one that cannot be read is reported once and
+// drawn as a cube.
 // How an untextured, non-emissive surface is patterned in world space, so large plain boxes read
 // as what they are in the flashlight: worn one-metre tiles, stained plaster, wooden boards, or
 // flat colour. Scene data names them: "tiles", "plaster", "wood", "plain".

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/anim/clip_playback.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
@@ -59,6 +60,12 @@ Mat4 Compose(Vec3 pos, Quat rot, Vec3 scale) {
   return r;
 }
 
+Mat4 FromModel(const render::Mat4& a) {
+  Mat4 r;
+  r.m = a.m;  // both column-major
+  return r;
+}
+
 // View matrix of a camera at `p` looking along its +z (our forward), right-handed GL clip space.
 Mat4 ViewOf(Vec3 p, Quat rotation) {
   Mat4 r = Mat4::Identity();
@@ -99,16 +106,27 @@ const char* kLitVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in uvec4 aJoints;
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
+uniform bool uSkinned;
+uniform mat4 uJoints[48];  // model-space joint matrices of the pose (render::kMaxJoints)
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  mat4 place = uModel;
+  if (uSkinned)
+    place = uModel * (aWeights.x * uJoints[aJoints.x] + aWeights.y * uJoints[aJoints.y] +
+                      aWeights.z * uJoints[aJoints.z] + aWeights.w * uJoints[aJoints.w]);
+  vec4 w = place * vec4(aPos, 1.0);
   vWorld = w.xyz;
-  vNormal = mat3(uModel) * aNormal;
+  vNormal = mat3(place) * aNormal;
   vUv = aUv;
+  vColor = aColor;
   gl_Position = uViewProj * w;
 }
 )";
@@ -118,8 +136,10 @@ precision highp float;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
+in vec4 vColor;
 uniform vec4 uColor;
 uniform float uEmission;
+uniform vec3 uEmissive;       // linear light of its own (model materials)
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 uniform int uLightCount;
@@ -181,7 +201,7 @@ vec3 toLinear(vec3 c) { return c * c; }
 vec3 toSrgb(vec3 c) { return sqrt(c); }
 void main() {
   vec3 n = normalize(vNormal);
-  vec4 base = uColor;
+  vec4 base = uColor * vColor;
   if (uUseTex) base *= texture(uTex, vUv);
   vec3 albedo = toLinear(base.rgb);
   if (!uUseTex && uEmission < 0.5) {
@@ -211,7 +231,7 @@ void main() {
     float wrap = max((dot(n, l) + 0.2) / 1.2, 0.0);
     light += uLightColor[i].rgb * wrap * att * cone;
   }
-  vec3 rgb = toSrgb(albedo * mix(light, vec3(1.0), uEmission));
+  vec3 rgb = toSrgb(albedo * mix(light, vec3(1.0), uEmission) + uEmissive);
   if (uFog.a > 0.0) {
     float dist = length(uEye - vWorld);
     float f = exp(-pow(uFog.a * dist, 2.0));
@@ -421,10 +441,16 @@ struct GlRenderer::Impl {
 
   void DrawMeshes() {
     glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
+    ResetModelUniforms();
     for (MeshVisual* m : engine().FindAll<MeshVisual>()) {
       if (!m->enabled()) continue;
       SceneObject& o = m->object();
       Mat4 model = Compose(o.position(), o.rotation(), o.worldScale());
+      if (render::IsModelPath(m->mesh))
+        if (const GpuModel* gpu = meshes.Model(m->mesh)) {
+          DrawModel(*m, *gpu, model);
+          continue;
+        }
       glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, model.m.data());
       glUniform4f(glGetUniformLocation(lit, "uColor"), m->color.r, m->color.g, m->color.b,
                   m->color.a);
@@ -434,6 +460,63 @@ struct GlRenderer::Impl {
       glBindVertexArray(g.vao);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
+  }
+
+  // What model draws change, back to what primitives and sprites take: no skin, no emissive
+  // light, white vertex colour and joint 0 (current values, for meshes without those arrays; the
+  // joints' is an integer, as the shader declares it).
+  void ResetModelUniforms() {
+    glUniform1i(glGetUniformLocation(lit, "uSkinned"), 0);
+    glUniform3f(glGetUniformLocation(lit, "uEmissive"), 0, 0, 0);
+    glVertexAttrib4f(3, 1, 1, 1, 1);
+    glVertexAttribI4ui(4, 0, 0, 0, 0);
+  }
+
+  // A model file with its own materials; skinned primitives take the pose of the object's clip
+  // playback (the rest pose without one), the others their node's matrix.
+  void DrawModel(const MeshVisual& m, const GpuModel& gpu, const Mat4& objectWorld) {
+    const render::ModelData& data = *gpu.data;
+    const std::vector<render::Mat4>* world = &data.restWorld;
+    const std::vector<render::Mat4>* skin = &data.restSkin;
+    if (const auto* play = m.object().Get<anim::ClipPlayback>(); play && play->posed(data)) {
+      world = &play->nodeMatrices();
+      skin = &play->jointMatrices();
+    }
+    // Patterns meant for plain boxes stay off models unless scene data asks for plaster or wood.
+    int surface = m.surface == Surface::Tiles ? static_cast<int>(Surface::Plain)
+                                              : static_cast<int>(m.surface);
+    glUniform1i(glGetUniformLocation(lit, "uSurface"), surface);
+    glUniform1f(glGetUniformLocation(lit, "uEmission"), 0);
+    if (!skin->empty())
+      glUniformMatrix4fv(glGetUniformLocation(lit, "uJoints"), static_cast<GLsizei>(skin->size()),
+                         GL_FALSE, skin->front().m.data());
+    for (size_t i = 0; i < data.primitives.size(); ++i) {
+      const render::ModelPrimitive& p = data.primitives[i];
+      Mat4 place = objectWorld;
+      if (!p.skinned) place = objectWorld * FromModel((*world)[static_cast<size_t>(p.node)]);
+      glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, place.m.data());
+      glUniform1i(glGetUniformLocation(lit, "uSkinned"), p.skinned && !skin->empty());
+      SetModelMaterial(data, gpu, p.material);
+      glBindVertexArray(gpu.primitives[i].vao);
+      glDrawElements(GL_TRIANGLES, gpu.primitives[i].count, GL_UNSIGNED_INT, nullptr);
+    }
+    ResetModelUniforms();
+    glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
+  }
+
+  void SetModelMaterial(const render::ModelData& data, const GpuModel& gpu, int index) {
+    render::ModelMaterial mat;
+    if (index >= 0 && static_cast<size_t>(index) < data.materials.size())
+      mat = data.materials[static_cast<size_t>(index)];
+    glUniform4f(glGetUniformLocation(lit, "uColor"), mat.base.r, mat.base.g, mat.base.b,
+                mat.base.a);
+    glUniform3f(glGetUniformLocation(lit, "uEmissive"), mat.emissive.x, mat.emissive.y,
+                mat.emissive.z);
+    GLuint tex = mat.texture >= 0 && static_cast<size_t>(mat.texture) < gpu.textures.size()
+                     ? gpu.textures[static_cast<size_t>(mat.texture)]
+                     : 0;
+    glUniform1i(glGetUniformLocation(lit, "uUseTex"), tex != 0);
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   }
 
   // Sprites: unlit quads in the world, one unit per pixels-per-unit.

@@ -1,18 +1,17 @@
 #include "platform/window/meshes.h"
 
 #include <epoxy/gl.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <type_traits>
 #include <vector>
 
-#include "platform/core/assets.h"
 #include "platform/core/math.h"
 #include "platform/log/log.h"
-#include "platform/render/obj_model.h"
 
 namespace plat::window {
 namespace {
@@ -107,6 +106,61 @@ GpuMesh Upload(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
   return m;
 }
 
+void Release(GpuMesh& m) {
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ebo);
+  glDeleteVertexArrays(1, &m.vao);
+}
+
+// Model vertices: position, normal, uv as for the primitives; colour (3), joints (4) and
+// weights (5) for the skinning shader.
+GpuMesh UploadModel(const render::ModelPrimitive& p) {
+  using V = render::ModelVertex;
+  GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glBindVertexArray(m.vao);
+  glGenBuffers(1, &m.vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.vertices.size() * sizeof(V)),
+               p.vertices.data(), GL_STATIC_DRAW);
+  glGenBuffers(1, &m.ebo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(p.indices.size() * 4),
+               p.indices.data(), GL_STATIC_DRAW);
+  auto at = [](size_t offset) { return reinterpret_cast<void*>(offset); };
+  for (GLuint a : {0u, 1u, 2u, 3u, 4u, 5u}) glEnableVertexAttribArray(a);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, px)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, nx)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, u)));
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), at(offsetof(V, color)));
+  glVertexAttribIPointer(4, 4, GL_UNSIGNED_BYTE, sizeof(V), at(offsetof(V, joints)));
+  glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, weights)));
+  glBindVertexArray(0);
+  m.count = static_cast<GLsizei>(p.indices.size());
+  return m;
+}
+
+// glTF's first image row is its top, and its texture coordinates start there too, so the rows
+// go up as they are (no flip, unlike the pictures).
+GLuint UploadImage(const render::ModelImage& image, const std::string& path) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load_from_memory(image.encoded.data(),
+                                            static_cast<int>(image.encoded.size()), &w, &h, &n, 4);
+  if (!px) {
+    log::EngineError("model " + path + ": a texture cannot be decoded; drawn without it");
+    return 0;
+  }
+  GLuint tex = 0;
+  glGenTextures(1, &tex);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  stbi_image_free(px);
+  return tex;
+}
+
 }  // namespace
 
 const GpuMesh& MeshCache::Get(const std::string& kind) {
@@ -114,23 +168,33 @@ const GpuMesh& MeshCache::Get(const std::string& kind) {
   if (it != meshes_.end()) return it->second;
   std::vector<Vertex> v;
   std::vector<uint32_t> idx;
-  if (kind.size() > 4 && kind.compare(kind.size() - 4, 4, ".obj") == 0) {
-    // A model file under the asset folder; a bad one is reported once and drawn as a cube.
-    render::Model model;
-    std::string error;
-    std::ifstream file(AssetRoot() + "/" + kind);
-    if (!file) {
-      log::EngineError("model " + kind + ": cannot read the file; drawn as a cube");
-    } else if (!render::ReadObj(file, model, error)) {
-      log::EngineError("model " + kind + ": " + error + "; drawn as a cube");
-    } else {
-      for (const render::ModelVertex& m : model.vertices)
-        v.push_back({m.px, m.py, m.pz, m.nx, m.ny, m.nz, m.u, m.v});
-      idx = std::move(model.indices);
-    }
-  }
-  if (idx.empty()) BuildMesh(kind, v, idx);
+  BuildMesh(kind, v, idx);
   return meshes_[kind] = Upload(v, idx);
+}
+
+const GpuModel* MeshCache::Model(const std::string& path) {
+  auto it = models_.find(path);
+  if (it == models_.end()) {
+    GpuModel gpu;
+    gpu.data = render::LoadModel(path);
+    if (gpu.data) {
+      for (const render::ModelPrimitive& p : gpu.data->primitives)
+        gpu.primitives.push_back(UploadModel(p));
+      for (const render::ModelImage& image : gpu.data->images)
+        gpu.textures.push_back(UploadImage(image, path));
+    }
+    it = models_.emplace(path, std::move(gpu)).first;
+  }
+  return it->second.data ? &it->second : nullptr;
+}
+
+MeshCache::~MeshCache() {
+  for (auto& [path, model] : models_) {
+    for (GpuMesh& m : model.primitives) Release(m);
+    if (!model.textures.empty())
+      glDeleteTextures(static_cast<GLsizei>(model.textures.size()), model.textures.data());
+  }
+  for (auto& [kind, m] : meshes_) Release(m);
 }
 
 const GpuMesh& MeshCache::Quad() {

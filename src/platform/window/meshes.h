@@ -4,6 +4,9 @@
 
 #include <map>
 #include <string>
+#include <vector>
+
+#include "platform/render/model.h"
 
 namespace plat::window {
 
@@ -12,16 +15,28 @@ struct GpuMesh {
   int count = 0;                       // indices to draw
 };
 
+// A model file on the GPU: one mesh per primitive of the file, one texture per image (0 for one
+// that cannot be decoded). Every object showing the file shares it.
+struct GpuModel {
+  render::Model data;
+  std::vector<GpuMesh> primitives;
+  std::vector<unsigned> textures;
+};
+
 class MeshCache {
  public:
-  // A primitive by name, or a ".obj" model file (read once; a bad one is reported and drawn as a
-  // cube). Needs a current GL context.
+  ~MeshCache();
+  // A primitive by name (an unknown name is a cube). Needs a current GL context.
   const GpuMesh& Get(const std::string& kind);
+  // A ".glb" model file, read and uploaded once; nullptr for one that cannot be read (reported
+  // once by the reader), which the caller draws as a cube.
+  const GpuModel* Model(const std::string& path);
   // A unit quad facing -z, centred on the origin, for sprites.
   const GpuMesh& Quad();
 
  private:
   std::map<std::string, GpuMesh> meshes_;
+  std::map<std::string, GpuModel> models_;
 };
 
 }  // namespace plat::window
