@@ -111,7 +111,7 @@ def two_bone():
     channel(g, bend, 1, "rotation", [0, 1], [quat_z(0), quat_z(90)])
     channel(g, bend, 0, "translation", [0, 2], [(0, 0, 0), (2, 0, 0)])
     idle = {"name": "idle", "samplers": [], "channels": []}
-    channel(g, idle, 0, "translation", [0, 1], [(0, 0, 0), (0, 0, 0)], "STEP")
+    channel(g, idle, 0, "translation", [0, 1], [(0, 0, 0), (0, 0.5, 0)], "STEP")
     walk = {"name": "walk", "samplers": [], "channels": []}
     channel(g, walk, 1, "rotation", [0, 0.5, 1], [quat_x(0), quat_x(30), quat_x(0)])
     run = {"name": "run", "samplers": [], "channels": []}

@@ -117,17 +117,20 @@ void ClipPlayback::Advance(Track& t, float dt) const {
 }
 
 void ClipPlayback::Evaluate() {
-  render::RestPose(*model_, pose_);
+  // Local poses are scratch, shared by every playback (main thread only): only the matrices are
+  // kept, so a hundred creatures' poses stay small enough for the cache.
+  static render::Pose pose, fromPose;
+  render::RestPose(*model_, pose);
   if (to_.clip >= 0)
-    render::SampleClip(model_->clips[static_cast<size_t>(to_.clip)], to_.time, pose_);
+    render::SampleClip(model_->clips[static_cast<size_t>(to_.clip)], to_.time, pose);
   if (weight_ < 1) {
-    render::RestPose(*model_, fromPose_);
+    render::RestPose(*model_, fromPose);
     if (from_.clip >= 0)
-      render::SampleClip(model_->clips[static_cast<size_t>(from_.clip)], from_.time, fromPose_);
-    render::BlendPose(fromPose_, pose_, weight_);
-    std::swap(pose_, fromPose_);
+      render::SampleClip(model_->clips[static_cast<size_t>(from_.clip)], from_.time, fromPose);
+    render::BlendPose(fromPose, pose, weight_);
+    std::swap(pose, fromPose);
   }
-  render::PoseMatrices(*model_, pose_, world_, skin_);
+  render::PoseMatrices(*model_, pose, world_, skin_);
 }
 
 void ClipPlayback::OnAfterFrame() {

@@ -78,7 +78,6 @@ class ClipPlayback : public Component {
   float lastStateTime_ = 0;
   Track from_, to_;
   float weight_ = 1;
-  render::Pose pose_, fromPose_;
   std::vector<render::Mat4> world_, skin_;
 };
 

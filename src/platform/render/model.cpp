@@ -49,15 +49,16 @@ Vec3 Mat4::Point(Vec3 p) const {
 }
 
 Mat4 operator*(const Mat4& a, const Mat4& b) {
-  // Affine: the bottom rows are (0 0 0 1), so only the upper three rows are summed, column by
-  // column from a's columns (the form the compiler vectorises).
+  // Each column of the product is a sum of a's columns: four-wide arithmetic the compiler
+  // vectorises.
   Mat4 r;
   for (size_t c = 0; c < 4; ++c) {
     const float* bc = &b.m[c * 4];
-    for (size_t row = 0; row < 3; ++row)
-      r.m[c * 4 + row] = a.m[row] * bc[0] + a.m[4 + row] * bc[1] + a.m[8 + row] * bc[2];
+    float* rc = &r.m[c * 4];
+    for (size_t row = 0; row < 4; ++row)
+      rc[row] =
+          a.m[row] * bc[0] + a.m[4 + row] * bc[1] + a.m[8 + row] * bc[2] + a.m[12 + row] * bc[3];
   }
-  for (size_t row = 0; row < 3; ++row) r.m[12 + row] += a.m[12 + row];
   return r;
 }
 
@@ -228,9 +229,6 @@ bool Reader::ReadSkin() {
       std::copy_n(m.begin() + static_cast<std::ptrdiff_t>(16 * j), 16,
                   out.inverseBind[j].m.begin());
       out.inverseBind[j] = Mirror(out.inverseBind[j]);
-      // Kept affine, as the pose arithmetic takes every matrix.
-      for (size_t k : {3u, 7u, 11u}) out.inverseBind[j].m[k] = 0;
-      out.inverseBind[j].m[15] = 1;
     }
   }
   return true;
@@ -346,6 +344,26 @@ bool Reader::ReadIndices(const cgltf_primitive& p, ModelPrimitive& prim) {
   return true;
 }
 
+bool AtRest(const ModelNode& n, ClipChannel::Path path, const float* v) {
+  auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-6f; };
+  switch (path) {
+    case ClipChannel::Path::Translation:
+      return near(v[0], n.translation.x) && near(v[1], n.translation.y) &&
+             near(v[2], n.translation.z);
+    case ClipChannel::Path::Scale:
+      return near(v[0], n.scale.x) && near(v[1], n.scale.y) && near(v[2], n.scale.z);
+    case ClipChannel::Path::Rotation: {
+      // q and -q are the same turn.
+      const Quat& q = n.rotation;
+      float s = v[0] * q.x + v[1] * q.y + v[2] * q.z + v[3] * q.w < 0 ? -1.0f : 1.0f;
+      return near(s * v[0], q.x) && near(s * v[1], q.y) && near(s * v[2], q.z) &&
+             near(s * v[3], q.w);
+    }
+  }
+  return false;
+}
+
+// Adds the channel to the clip unless it can be left out.
 bool Reader::ReadChannel(const cgltf_animation_channel& c, ModelClip& clip, ClipChannel& ch) {
   const cgltf_animation_sampler& s = *c.sampler;
   ch.node = nodeIndex[cgltf_node_index(&gltf, c.target_node)];
@@ -359,31 +377,37 @@ bool Reader::ReadChannel(const cgltf_animation_channel& c, ModelClip& clip, Clip
                          : ClipChannel::Interpolation::Linear;
   size_t width = ch.path == ClipChannel::Path::Rotation ? 4 : 3;
   size_t perKey = ch.interpolation == ClipChannel::Interpolation::CubicSpline ? 3 : 1;
-  std::vector<float> times;
-  if (!Floats(s.input, 1, times) || !Floats(s.output, width, ch.values)) return false;
-  if (times.empty() || ch.values.size() != times.size() * width * perKey)
+  std::vector<float> times, values;
+  if (!Floats(s.input, 1, times) || !Floats(s.output, width, values)) return false;
+  if (times.empty() || values.size() != times.size() * width * perKey)
     return Fail("a clip's keys and values differ in number");
   if (!std::is_sorted(times.begin(), times.end()) || times.front() < 0)
     return Fail("a clip's key times are not increasing");
-  for (size_t i = 0; i < ch.values.size(); i += width) {
+  for (size_t i = 0; i < values.size(); i += width) {
     if (width == 4)
-      ch.values[i + 1] = -ch.values[i + 1], ch.values[i + 2] = -ch.values[i + 2];
+      values[i + 1] = -values[i + 1], values[i + 2] = -values[i + 2];
     else if (ch.path == ClipChannel::Path::Translation)
-      ch.values[i] = -ch.values[i];
+      values[i] = -values[i];
   }
   clip.duration = std::max(clip.duration, times.back());
   // A channel that never changes (Blender keys unmoved bones every frame too) keeps one key and
   // no timeline, so a pose copies it instead of looking it up.
   if (ch.interpolation != ClipChannel::Interpolation::CubicSpline &&
-      std::equal(ch.values.begin() + static_cast<std::ptrdiff_t>(width), ch.values.end(),
-                 ch.values.begin())) {
-    ch.values.resize(width);
+      std::equal(values.begin() + static_cast<std::ptrdiff_t>(width), values.end(),
+                 values.begin())) {
+    values.resize(width);
     ch.timeline = -1;
-    return true;
+    // One that holds the node's rest value is left out: the rest pose under every clip has it.
+    if (AtRest(out.nodes[static_cast<size_t>(ch.node)], ch.path, values.data())) return true;
+  } else {
+    auto same = std::find(clip.timelines.begin(), clip.timelines.end(), times);
+    ch.timeline = static_cast<int>(same - clip.timelines.begin());
+    if (same == clip.timelines.end()) clip.timelines.push_back(std::move(times));
   }
-  auto same = std::find(clip.timelines.begin(), clip.timelines.end(), times);
-  ch.timeline = static_cast<int>(same - clip.timelines.begin());
-  if (same == clip.timelines.end()) clip.timelines.push_back(std::move(times));
+  // One array a clip: a pose walks its keys without hopping between allocations.
+  ch.offset = clip.values.size();
+  clip.values.insert(clip.values.end(), values.begin(), values.end());
+  clip.channels.push_back(ch);
   return true;
 }
 
@@ -400,7 +424,6 @@ bool Reader::ReadClips() {
         continue;
       ClipChannel ch;
       if (!ReadChannel(channel, clip, ch)) return false;
-      clip.channels.push_back(std::move(ch));
     }
     out.clips.push_back(std::move(clip));
   }

@@ -19,7 +19,7 @@
 
 namespace plat::render {
 
-// Column-major 4 x 4 affine matrix (bottom row 0 0 0 1), as GL takes it.
+// Column-major 4 x 4 matrix, as GL takes it.
 struct Mat4 {
   std::array<float, 16> m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float& at(int row, int col) { return m[static_cast<size_t>(col * 4 + row)]; }
@@ -69,8 +69,9 @@ struct ClipChannel {
   int node = 0;
   Path path = Path::Translation;
   Interpolation interpolation = Interpolation::Linear;
-  int timeline = 0;           // the clip's key times this channel uses; -1: one constant key
-  std::vector<float> values;  // 3 or 4 floats a key; cubic: in-tangent, value, out-tangent
+  int timeline = 0;   // the clip's key times this channel uses; -1: one constant key
+  size_t offset = 0;  // of its values in the clip's: 3 or 4 floats a key; cubic: in-tangent,
+                      // value, out-tangent
 };
 
 struct ModelClip {
@@ -80,6 +81,7 @@ struct ModelClip {
   // every joint at every frame), so a pose looks each time up once.
   std::vector<std::vector<float>> timelines;
   std::vector<ClipChannel> channels;
+  std::vector<float> values;  // every channel's keys
 };
 
 struct ModelData {

@@ -20,9 +20,10 @@ Quat Nlerp(Quat a, Quat b, float t) {
 }
 
 // The key values of key `k` (cubic splines keep in-tangent, value, out-tangent per key).
-const float* KeyValue(const ClipChannel& ch, size_t k, size_t width, int part) {
+const float* KeyValue(const float* values, const ClipChannel& ch, size_t k, size_t width,
+                      int part) {
   bool cubic = ch.interpolation == ClipChannel::Interpolation::CubicSpline;
-  return ch.values.data() + (cubic ? (k * 3 + static_cast<size_t>(part)) * width : k * width);
+  return values + ch.offset + (cubic ? (k * 3 + static_cast<size_t>(part)) * width : k * width);
 }
 
 // Where a time falls among a timeline's keys.
@@ -46,21 +47,22 @@ KeySpan Locate(const std::vector<float>& t, float time) {
   return at;
 }
 
-void Sample(const ClipChannel& ch, const KeySpan& at, size_t width, float* out) {
-  const float* a = KeyValue(ch, at.k0, width, 1);
+void Sample(const float* values, const ClipChannel& ch, const KeySpan& at, size_t width,
+            float* out) {
+  const float* a = KeyValue(values, ch, at.k0, width, 1);
   if (at.k0 == at.k1 || ch.interpolation == ClipChannel::Interpolation::Step) {
     std::copy_n(a, width, out);
     return;
   }
-  const float* b = KeyValue(ch, at.k1, width, 1);
+  const float* b = KeyValue(values, ch, at.k1, width, 1);
   const float u = at.u;
   if (ch.interpolation == ClipChannel::Interpolation::Linear) {
     for (size_t i = 0; i < width; ++i) out[i] = a[i] + (b[i] - a[i]) * u;
     return;
   }
   // Cubic Hermite: tangents are per second, so they scale with the key span.
-  const float* outTan = KeyValue(ch, at.k0, width, 2);
-  const float* inTan = KeyValue(ch, at.k1, width, 0);
+  const float* outTan = KeyValue(values, ch, at.k0, width, 2);
+  const float* inTan = KeyValue(values, ch, at.k1, width, 0);
   float u2 = u * u, u3 = u2 * u;
   float h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
   for (size_t i = 0; i < width; ++i)
@@ -94,15 +96,15 @@ void SampleClip(const ModelClip& clip, float time, Pose& pose) {
     float v[4];
     switch (ch.path) {
       case ClipChannel::Path::Translation:
-        Sample(ch, at, 3, v);
+        Sample(clip.values.data(), ch, at, 3, v);
         p.translation = {v[0], v[1], v[2]};
         break;
       case ClipChannel::Path::Scale:
-        Sample(ch, at, 3, v);
+        Sample(clip.values.data(), ch, at, 3, v);
         p.scale = {v[0], v[1], v[2]};
         break;
       case ClipChannel::Path::Rotation:
-        Sample(ch, at, 4, v);
+        Sample(clip.values.data(), ch, at, 4, v);
         p.rotation = Quat{v[0], v[1], v[2], v[3]}.Normalized();
         break;
     }

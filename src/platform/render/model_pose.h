@@ -17,7 +17,8 @@ using Pose = std::vector<NodePose>;  // one per model node
 
 void RestPose(const ModelData& model, Pose& out);
 // Sets the nodes the clip drives to their values at `time` (clamped to the clip's keys); other
-// nodes keep what `pose` held. Rotations between keys are normalised linear blends.
+// nodes keep what `pose` held. Rotations between keys are normalised linear blends. Start from
+// the rest pose: channels that only hold a node's rest value were left out at load.
 void SampleClip(const ModelClip& clip, float time, Pose& pose);
 // Moves `a` the fraction `w` (0..1) of the way to `b`, node by node.
 void BlendPose(Pose& a, const Pose& b, float w);

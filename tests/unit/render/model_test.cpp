@@ -152,11 +152,14 @@ TEST(ModelPose, BlendHalfwayAndCubicAndStepKeys) {
   SampleClip(m.clips[static_cast<size_t>(m.FindClip("scream"))], 0.25f, scream);
   EXPECT_NEAR(scream[1].rotation.z, -s, 1e-4);
   EXPECT_NEAR(scream[1].rotation.w, c, 1e-4);
-  // A step key holds until the next.
-  Pose idle = bent;
-  SampleClip(m.clips[static_cast<size_t>(m.FindClip("idle"))], 0.7f, idle);
-  ExpectNear(idle[0].translation, {0, 0, 0}, "step");
-  ExpectNear(idle[1].translation, bent[1].translation, "undriven node kept");
+  // A step key holds until the next; a node the clip does not drive keeps what the pose held.
+  const ModelClip& idle = m.clips[static_cast<size_t>(m.FindClip("idle"))];
+  Pose stepped = bent;
+  SampleClip(idle, 0.7f, stepped);
+  ExpectNear(stepped[0].translation, {0, 0, 0}, "step held");
+  EXPECT_FLOAT_EQ(stepped[1].rotation.z, bent[1].rotation.z);
+  SampleClip(idle, 1, stepped);
+  ExpectNear(stepped[0].translation, {0, 0.5f, 0}, "next step");
 }
 
 TEST(ModelReader, BadFilesGiveOneClearReason) {
