@@ -476,11 +476,18 @@ bool ReadGlb(const unsigned char* data, size_t size, ModelData& out, std::string
   return false;
 }
 
+namespace {
+// By full path; failures too, so they report once.
+std::map<std::string, std::shared_ptr<ModelData>>& Cache() {
+  static std::map<std::string, std::shared_ptr<ModelData>> cache;
+  return cache;
+}
+}  // namespace
+
 Model LoadModel(const std::string& path) {
-  static std::map<std::string, Model> cache;  // by full path; failures too, so they report once
   const std::string full = AssetRoot() + "/" + path;
-  auto it = cache.find(full);
-  if (it != cache.end()) return it->second;
+  auto it = Cache().find(full);
+  if (it != Cache().end()) return it->second;
   std::string error;
   auto model = std::make_shared<ModelData>();
   std::ifstream file(full, std::ios::binary);
@@ -494,7 +501,18 @@ Model LoadModel(const std::string& path) {
     log::EngineError("model " + path + ": " + error + "; drawn as a cube");
     model.reset();
   }
-  return cache[full] = model;
+  return Cache()[full] = model;
+}
+
+void ReleaseGeometry(const Model& model) {
+  for (auto& [path, m] : Cache()) {
+    if (!m || m != model) continue;
+    for (ModelPrimitive& p : m->primitives) {
+      std::vector<ModelVertex>().swap(p.vertices);
+      std::vector<uint32_t>().swap(p.indices);
+    }
+    for (ModelImage& image : m->images) std::vector<unsigned char>().swap(image.encoded);
+  }
 }
 
 }  // namespace plat::render

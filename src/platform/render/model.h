@@ -111,6 +111,10 @@ using Model = std::shared_ptr<const ModelData>;
 // from then on.
 Model LoadModel(const std::string& path);
 
+// Frees a loaded model's vertices, indices and encoded images once the renderer holds them on the
+// GPU; nodes, skin, clips, materials and each primitive's placement stay for posing and drawing.
+void ReleaseGeometry(const Model& model);
+
 // Scene data names model files by this ending.
 bool IsModelPath(const std::string& mesh);
 

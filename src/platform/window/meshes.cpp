@@ -182,6 +182,8 @@ const GpuModel* MeshCache::Model(const std::string& path) {
         gpu.primitives.push_back(UploadModel(p));
       for (const render::ModelImage& image : gpu.data->images)
         gpu.textures.push_back(UploadImage(image, path));
+      // The GPU holds them now: one copy, not two.
+      render::ReleaseGeometry(gpu.data);
     }
     it = models_.emplace(path, std::move(gpu)).first;
   }

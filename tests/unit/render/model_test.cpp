@@ -227,6 +227,12 @@ TEST(ModelReader, AFileIsLoadedOnceAndAMissingOneReportedOnce) {
       EXPECT_EQ(line.text, "model none.glb: cannot read the file; drawn as a cube");
     }
   EXPECT_EQ(lines, 1u);
+  // Once uploaded, the geometry goes; what posing and drawing need stays.
+  ReleaseGeometry(a);
+  EXPECT_TRUE(a->primitives[0].vertices.empty() && a->images[0].encoded.empty());
+  EXPECT_EQ(a->primitives.size(), 2u);
+  EXPECT_EQ(a->clips.size(), 5u);
+  EXPECT_EQ(a->restSkin.size(), 2u);
 }
 
 }  // namespace
