@@ -1,8 +1,8 @@
 // Model costs. Posing: 100 creatures' clip playback on a 48-joint rig (the most a skin may have,
-// every joint keyed at 24 frames a second as Blender exports), one clip each, and all of them in
-// a cross-fade (two clips sampled each). Goal: under 0.5 ms a frame for 100; the vertices are
-// skinned on the GPU, so this is all the CPU does for them. Loading: every model file a level
-// names, read and parsed from disk (no cache). Goal: under 50 ms.
+// every joint keyed at 24 frames a second as Blender exports) and on the stalker, one clip each,
+// and all of them in a cross-fade (two clips sampled each). Goal: under 0.5 ms a frame for 100; the
+// vertices are skinned on the GPU, so this is all the CPU does for them. Loading: every model file
+// a level names, read and parsed from disk (no cache). Goal: under 50 ms.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -33,8 +33,8 @@ struct Herd {
   std::vector<ClipPlayback*> plays;
   std::vector<StateAnimation*> controllers;
 
-  Herd() {
-    plat::SetAssetRoot(TOYHUNT_BENCH_MODELS);
+  Herd(const std::string& assets, const std::string& mesh) {
+    plat::SetAssetRoot(assets);
     for (int i = 0; i < kCreatures; ++i) {
       auto& root = e.CreateObject("Creature");
       root.SetPosition({static_cast<float>(i % 10) * 2, 0, static_cast<float>(i / 10) * 2});
@@ -49,7 +49,7 @@ struct Herd {
       }
       anim.Play("idle");
       auto& model = e.CreateObject("Model", &body);
-      model.Add<plat::MeshVisual>().mesh = "rig48.glb";
+      model.Add<plat::MeshVisual>().mesh = mesh;
       plays.push_back(&model.Add<ClipPlayback>());
       controllers.push_back(&anim);
     }
@@ -60,15 +60,18 @@ struct Herd {
   }
 };
 
-void BM_Pose100OneClip(benchmark::State& state) {
-  Herd herd;
+void BM_Pose100OneClip(benchmark::State& state, const char* assets, const char* mesh) {
+  Herd herd(assets, mesh);
   for (auto _ : state) herd.PoseAll();
   state.counters["joints"] = static_cast<double>(herd.plays[0]->jointMatrices().size());
 }
-BENCHMARK(BM_Pose100OneClip)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pose100OneClip, rig48, TOYHUNT_BENCH_MODELS, "rig48.glb")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pose100OneClip, stalker, TOYHUNT_ASSET_DIR, "models/stalker.glb")
+    ->Unit(benchmark::kMicrosecond);
 
-void BM_Pose100CrossFading(benchmark::State& state) {
-  Herd herd;
+void BM_Pose100CrossFading(benchmark::State& state, const char* assets, const char* mesh) {
+  Herd herd(assets, mesh);
   int frame = 0;
   for (auto _ : state) {
     // A new state every 6 frames (0.1 s) keeps every creature inside its 0.25 s fade.
@@ -82,7 +85,10 @@ void BM_Pose100CrossFading(benchmark::State& state) {
   }
   state.counters["fading"] = herd.plays[0]->fadeWeight() < 1;
 }
-BENCHMARK(BM_Pose100CrossFading)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pose100CrossFading, rig48, TOYHUNT_BENCH_MODELS, "rig48.glb")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Pose100CrossFading, stalker, TOYHUNT_ASSET_DIR, "models/stalker.glb")
+    ->Unit(benchmark::kMicrosecond);
 
 // Every distinct ".glb" the level and the templates name (a template a level does not use only
 // adds to the figure); with none named yet, every file in assets/models, else the bench rig.
