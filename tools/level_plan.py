@@ -380,11 +380,8 @@ def lamps(plan):
         if plan.meta.get("roof") == "none":
             out.append(lamp_post(i, x, z, comps, plan.meta.get("lamp colour", "#E8D2A0")))
             continue
-        shade = block("Shade", (x, y - 0.62, z), (0.42, 0.2, 0.42), "#D8C090", collide=False, mesh="cylinder")
-        shade["components"][0]["emission"] = 0.75
         out.append(obj("Lamp%d" % i, children=[
-            block("Cord", (x, y - 0.26, z), (0.025, 0.52, 0.025), "#101010", collide=False, mesh="cylinder"),
-            shade,
+            obj("Shade", [{"type": "MeshVisual", "mesh": "models/ceiling_lamp.glb"}], position=[x, y, z]),
             obj("Bulb", comps, position=[x, y - 0.8, z]),
         ]))
     return out
@@ -425,13 +422,75 @@ def moonlight(plan):
     return out
 
 
+# Furniture drawn by a model of assets/models/ (tools/make_models.py): a unit footprint at the plan's
+# height, stretched to its piece; chairs keep their own size, one to a cell.
+MODELS = {"t": "table", "d": "desk", "c": "chair", "b": "bed", "h": "hospital_bed", "s": "shelf",
+          "w": "wardrobe", "k": "counter", "o": "sofa", "x": "crate", "m": "cabinet"}
+UNSTRETCHED = set("c")
+STEPS = {"north": (0, -1), "south": (0, 1), "east": (1, 0), "west": (-1, 0)}
+YAW = {"north": 0, "east": 90, "south": 180, "west": 270}  # turns a model's front (+z) that way
+
+
 def furniture(plan):
     out = []
     for i, (letter, group) in enumerate(components(plan, "".join(FURNITURE))):
         name, kind, height, colour = FURNITURE[letter]
         rect = bounds(group)
-        out.append(piece("%s%d" % (name, i), kind, plan, rect, height, colour))
+        built = piece("%s%d" % (name, i), kind, plan, rect, height, colour)
+        if letter in MODELS:
+            built = modelled(built, plan, letter, rect)
+        out.append(built)
     return out
+
+
+def invisible(o):
+    """The piece's boxes without their looks: they keep colliding and blocking paths."""
+    o["components"] = [c for c in o["components"] if c["type"] != "MeshVisual"]
+    o["children"] = [invisible(c) for c in o.get("children", [])
+                     if c["components"] or c.get("children")]
+    if not o["children"]:
+        del o["children"]
+    return o
+
+
+def facing(plan, letter, rect):
+    """Where a piece's front looks: away from walls and into the room; a chair looks at the
+    table or desk beside it."""
+    c0, r0, c1, r1 = rect
+    edges = {"north": [(c, r0 - 1) for c in range(c0, c1 + 1)], "south": [(c, r1 + 1) for c in range(c0, c1 + 1)],
+             "west": [(c0 - 1, r) for r in range(r0, r1 + 1)], "east": [(c1 + 1, r) for r in range(r0, r1 + 1)]}
+    wide = (c1 - c0) >= (r1 - r0)
+    best, best_score = None, None
+    for side in ("south", "north", "west", "east"):
+        if letter not in UNSTRETCHED and (side in ("west", "east")) == wide and (c1 - c0) != (r1 - r0):
+            continue  # a long piece faces across its length
+        dc, dr = STEPS[side]
+        score = sum(1 for c, r in edges[side] if plan.at(c, r) in FLOORISH) * 2
+        score -= sum(3 for c, r in edges[side] if plan.at(c, r) in "#W")
+        if letter in UNSTRETCHED:
+            score += sum(10 for c, r in edges[side] for k in (0, 1)
+                         if plan.at(c + dc * k, r + dr * k) in "td")
+        if best_score is None or score > best_score:
+            best, best_score = side, score
+    return best
+
+
+def modelled(built, plan, letter, rect):
+    side = facing(plan, letter, rect)
+    mesh = {"type": "MeshVisual", "mesh": "models/%s.glb" % MODELS[letter]}
+    shown = []
+    cells = [(c, r) for r in range(rect[1], rect[3] + 1) for c in range(rect[0], rect[2] + 1)]
+    for k, cell in enumerate(cells if letter in UNSTRETCHED else [rect]):
+        one = cell + cell if letter in UNSTRETCHED else cell
+        (x, _, z), (sx, _, sz) = rect_box(plan, one, 0, 1, inset=0.08)
+        if side in ("west", "east"):
+            sx, sz = sz, sx
+        scale = [1, 1, 1] if letter in UNSTRETCHED else [round(sx, 3), 1, round(sz, 3)]
+        shown.append(obj("Model%d" % k, [mesh], position=[round(x, 3), 0, round(z, 3)],
+                         rotation=[0, YAW[side], 0], scale=scale))
+    built = invisible(built)
+    built["children"] = built.get("children", []) + shown
+    return built
 
 
 MUSHROOM_CAPS = ["#C02A2A", "#8A3AC0", "#2AA0A0", "#D07A20", "#C03A8A"]

@@ -57,7 +57,7 @@ def loading_scene():
 
 # ---- level scenes ------------------------------------------------------------------------------
 
-from toys import TOYS, TRIGGER_CENTRE, TRIGGER_SIZE  # noqa: E402  (shared with make_pictures.py)
+from toys import MODELS as TOY_MODELS, TOYS, TRIGGER_CENTRE, TRIGGER_SIZE  # noqa: E402  (shared with make_pictures.py)
 
 import level_plan  # noqa: E402
 
@@ -88,36 +88,20 @@ def level_doors(number):
 TOY_HUNT = "/ToyHunt"
 
 
-def toy(parts, yaw):
-    """A toy tagged "toy": its first part is its own object (with the trigger box), the others are
-    its children, all placed from the slot's floor point."""
-    mesh, colour, (x0, y0, z0), (s, _, _) = parts[0]
-
-    def visual(m, c):
-        return {"type": "MeshVisual", "mesh": m, "color": c, "emission": 0.25}
-
-    children = []
-    for i, part in enumerate(parts[1:]):
-        m, c, (x, y, z), (sx, sy, sz) = part[:4]
-        child = obj("Part%d" % (i + 1), [visual(m, c)], position=[(x - x0) / s, (y - y0) / s, (z - z0) / s],
-                    scale=[sx / s, sy / s, sz / s])
-        if len(part) > 4:
-            child["rotation"] = list(part[4])
-        children.append(child)
-    # A faint glow, so the one toy that is switched on can be found in the dark.
-    children.append(obj("Glow", [{"type": "Light", "kind": 0, "color": colour, "intensity": 0.8, "range": 4}],
-                        position=[0, (1.2 - y0) / s, 0]))
-    trigger = {"type": "BoxVolume", "triggerOnly": True,
-               "center": [(TRIGGER_CENTRE[0] - x0) / s, (TRIGGER_CENTRE[1] - y0) / s, (TRIGGER_CENTRE[2] - z0) / s],
-               "size": [v / s for v in TRIGGER_SIZE]}
-    return obj("Toy", [visual(mesh, colour), trigger], children, tag="toy", position=[x0, y0, z0],
-               rotation=[0, yaw, 0], scale=[s, s, s])
+def toy(model, parts, yaw):
+    """A toy tagged "toy": its model and the trigger box, on the slot's floor point."""
+    # A faint light in the toy's colour, so the one toy that is switched on can be found in the dark.
+    glow = obj("Glow", [{"type": "Light", "kind": 0, "color": parts[0][1], "intensity": 0.8, "range": 4}],
+               position=[0, 1.2, 0])
+    trigger = {"type": "BoxVolume", "triggerOnly": True, "center": list(TRIGGER_CENTRE), "size": list(TRIGGER_SIZE)}
+    return obj("Toy", [{"type": "MeshVisual", "mesh": "models/%s.glb" % model}, trigger], [glow], tag="toy",
+               rotation=[0, yaw, 0])
 
 
 def toy_hunt(number):
     """The toy-hunt object: slots 0 to 9 (only slot 0 on), each holding its toy."""
-    slots = [obj("Slot%d" % k, children=[toy(parts, (37 * k) % 360)], active=(k == 0), position=[x, 0, z])
-             for k, ((_, _, parts), (x, z)) in enumerate(zip(TOYS, level(number)["slots"]))]
+    slots = [obj("Slot%d" % k, children=[toy(model, parts, (37 * k) % 360)], active=(k == 0), position=[x, 0, z])
+             for k, ((_, _, parts), model, (x, z)) in enumerate(zip(TOYS, TOY_MODELS, level(number)["slots"]))]
     return obj(TOY_HUNT[1:], [{"type": "lvlmanager",
                                "sp": ["pictures/" + picture for _, picture, _ in TOYS],
                                "tx": [name for name, _, _ in TOYS],
@@ -136,46 +120,32 @@ CREATURE_LOSE_PANEL = HUD + "/LosePanel"
 CREATURE_NAMES = {"Enemctr": "Stalker", "myenemct": "Grabber"}
 
 
+# Each class's model (tools/make_models.py) and the ground speeds its walk and run were laid down
+# for, so the clips play at the agent's speed without the feet sliding; where its eyes are.
+CREATURE_MODELS = {
+    "Enemctr": {"model": "stalker", "walkSpeed": 1.55, "runSpeed": 3.9, "eyes": [0, 3.0, 0.2]},
+    "myenemct": {"model": "grabber", "walkSpeed": 1.4, "runSpeed": 3.2, "eyes": [0, 1.68, 0.8]},
+}
+
+
 def creature_body(kind):
-    """Child 0: the tall dark figure with glowing eyes, and its "scream": it looms over the player
-    where it stands (taller, wider, leaning in and shaking), its feet and its place kept, since no
-    state may move a creature whose agent has stopped. The grabber, whose catch turns the view
-    down to its feet, bends far over so that its face comes down into that view."""
-    lean = 10 if kind == "Enemctr" else 38
-    dark, limb = "#0B0A0D", "#15121A"
-
-    def part(name, mesh, colour, pos, size, emission=0.0, rotation=None):
-        c = {"type": "MeshVisual", "mesh": mesh, "color": colour}
-        if emission:
-            c["emission"] = emission
-        o = obj(name, [c], position=list(pos), scale=list(size))
-        if rotation:
-            o["rotation"] = list(rotation)
-        return o
-
-    def keys(*pairs):
-        return [{"time": t, "value": v} for t, v in pairs]
-
+    """Child 0: the figure, posed by its clips. The controller's states name them: "idle" (the
+    walk and run follow the agent's speed) and "scream" (played once at the catch and held: the
+    clip keeps the feet and the place, since no state may move a creature whose agent stopped)."""
+    spec = CREATURE_MODELS[kind]
     animation = {"type": "StateAnimation", "initialState": "idle", "states": [
-        {"name": "idle", "loop": True, "duration": 3, "relative": True,
-         "eulerZ": keys((0, 0), (0.75, 2), (2.25, -2), (3, 0))},
-        {"name": "scream", "duration": 1.2, "relative": True,
-         "eulerX": keys((0, 0), (0.15, -8), (0.3, lean), (1.2, lean - 2)),
-         "scaleX": keys((0, 0), (0.3, 0.15), (1.2, 0.12)),
-         "scaleY": keys((0, 0), (0.15, 0.05), (0.3, 0.18), (1.2, 0.15)),
-         "eulerZ": keys((0, 0), (0.3, 4), (0.4, -4), (0.5, 4), (0.6, -4), (0.7, 3), (0.8, -3), (1.2, 0))},
+        {"name": "idle", "loop": True, "duration": 3},
+        {"name": "scream", "duration": 2},
     ]}
+    playback = {"type": "ClipPlayback", "walkSpeed": spec["walkSpeed"], "runSpeed": spec["runSpeed"], "fade": 0.25,
+                "stillBelow": 0.1}
+    ex, ey, ez = spec["eyes"]
     return obj("Body", [animation], [
-        part("Torso", "capsule", dark, (0, 1.45, 0), (0.7, 1.1, 0.45)),
-        part("Head", "sphere", dark, (0, 2.75, 0.05), (0.5, 0.6, 0.5)),
-        part("EyeLeft", "sphere", "#FF2A1A", (-0.11, 2.8, 0.27), (0.09, 0.06, 0.05), emission=1),
-        part("EyeRight", "sphere", "#FF2A1A", (0.11, 2.8, 0.27), (0.09, 0.06, 0.05), emission=1),
-        part("ArmLeft", "capsule", limb, (-0.5, 1.35, 0.1), (0.16, 0.85, 0.16), rotation=(10, 0, 8)),
-        part("ArmRight", "capsule", limb, (0.5, 1.35, 0.1), (0.16, 0.85, 0.16), rotation=(10, 0, -8)),
+        obj("Figure", [{"type": "MeshVisual", "mesh": "models/%s.glb" % spec["model"]}, playback]),
         # The eyes' glow lights the figure and the floor before it: at a catch that switches the
         # player (and the flashlight) off, it is the light the player sees the creature by.
         obj("EyeGlow", [{"type": "Light", "kind": 0, "color": "#FF3020", "intensity": 3, "range": 7}],
-            position=[0, 2.8, 0.6]),
+            position=[ex, ey, ez + 0.3]),
     ])
 
 
@@ -308,8 +278,10 @@ def main():
     write("templates/touch_controls.json", touch_controls())
     write("templates/menu_services.json", menu_services())
     write("templates/video_badge.json", video_badge())
-    write("templates/crate.json", obj("Crate", [{"type": "MeshVisual", "mesh": "cube", "color": "#4A3A2A"},
-                                                {"type": "BoxVolume", "size": [1, 1, 1]}],
+    # The crate model stands on its floor point; the box it pushes with is centred.
+    write("templates/crate.json", obj("Crate", [{"type": "BoxVolume", "size": [1, 1, 1]}],
+                                      [obj("Model", [{"type": "MeshVisual", "mesh": "models/crate.glb"}],
+                                           position=[0, -0.5, 0])],
                                       scale=[0.9, 0.9, 0.9], layer=GROUND_LAYER))
     write("templates/bullet.json", obj("Bullet", [{"type": "MeshVisual", "mesh": "sphere", "color": "#FFD27A",
                                                    "emission": 1}, {"type": "bulletgo", "speed": 30}],

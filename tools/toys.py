@@ -83,6 +83,11 @@ TOYS = [
     ]),
 ]
 
+# The model of each toy (assets/models/<name>.glb, tools/make_models.py), in hunt order: the same
+# shapes and colours as the parts above, which the HUD pictures are drawn from.
+MODELS = ["toy_teddy", "toy_horse", "toy_ball", "toy_blocks", "toy_car", "toy_doll", "toy_top", "toy_train",
+          "toy_drum", "toy_robot"]
+
 # The trigger box of every toy, in world units from the slot's origin: wider than any toy so that
 # walking up to it counts.
 TRIGGER_CENTRE = (0, 0.6, 0)
