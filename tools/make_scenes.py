@@ -94,8 +94,9 @@ def toy(model, parts, yaw):
     glow = obj("Glow", [{"type": "Light", "kind": 0, "color": parts[0][1], "intensity": 0.8, "range": 4}],
                position=[0, 1.2, 0])
     trigger = {"type": "BoxVolume", "triggerOnly": True, "center": list(TRIGGER_CENTRE), "size": list(TRIGGER_SIZE)}
+    # The models face +z; the toys of parts faced -z, as their pictures show them.
     return obj("Toy", [{"type": "MeshVisual", "mesh": "models/%s.glb" % model}, trigger], [glow], tag="toy",
-               rotation=[0, yaw, 0])
+               rotation=[0, (yaw + 180) % 360, 0])
 
 
 def toy_hunt(number):
@@ -123,7 +124,7 @@ CREATURE_NAMES = {"Enemctr": "Stalker", "myenemct": "Grabber"}
 # Each class's model (tools/make_models.py) and the ground speeds its walk and run were laid down
 # for, so the clips play at the agent's speed without the feet sliding; where its eyes are.
 CREATURE_MODELS = {
-    "Enemctr": {"model": "stalker", "walkSpeed": 1.55, "runSpeed": 3.9, "eyes": [0, 3.0, 0.2]},
+    "Enemctr": {"model": "stalker", "walkSpeed": 2.35, "runSpeed": 4.4, "eyes": [0, 3.0, 0.2]},
     "myenemct": {"model": "grabber", "walkSpeed": 1.4, "runSpeed": 3.2, "eyes": [0, 1.68, 0.8]},
 }
 
