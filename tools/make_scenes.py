@@ -21,6 +21,7 @@ CONTENTS_PER_LEVEL = 3
 
 # ---- 2D screens (tools/ui_screens.py) --------------------------------------------------------------
 
+from policy_text import POLICY, wrap  # noqa: E402
 from ui_layout import BOTTOM, CENTRE, TOP, obj, place  # noqa: E402
 from ui_screens import (HUD, OBJECTIVE, PANEL_ART, backdrop, bind, button, canvas, dialog, heading,  # noqa: E402
                         home_ui, hud, key_action, loading_ui, menu_services, menu_ui, mode_overlay, policy_ui, scene,
@@ -263,6 +264,13 @@ def write(rel, data):
         f.write("\n")
 
 
+def write_text(rel, text):
+    path = os.path.join(ROOT, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
 def main():
     indexed = [("Start", "start.json", start_scene()),
                ("Next Game", "next_game.json", home_like_scene("更多游戏")),
@@ -276,6 +284,7 @@ def main():
     extra = [("rewards", "rewards.json")]
     for _, file, data in indexed + named:
         write("scenes/" + file, data)
+    write_text("host/privacy_policy.txt", wrap(POLICY, 30) + "\n")
     write("templates/touch_controls.json", touch_controls())
     write("templates/menu_services.json", menu_services())
     write("templates/video_badge.json", video_badge())

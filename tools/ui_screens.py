@@ -5,6 +5,7 @@ noted where they are built; everything else here is free to move.
 """
 from ui_layout import (BOTTOM, BOTTOM_LEFT, BOTTOM_RIGHT, CENTRE, LEFT, MARGIN, RIGHT, TOP, TOP_LEFT, TOP_RIGHT,
                        fill, label, obj, picture, place, row)
+from policy_text import SUMMARY, wrap
 from toys import TOYS
 
 BUTTON_ART = "pictures/button.png"
@@ -104,12 +105,34 @@ def start_ui():
     return canvas([splash, obj("Consent", [{"type": "VivoStart", "m_index": 0}])])
 
 
+def scroll_text(name, text, rect, lines, size, path, inset=14):
+    """A text read `lines` at a time, dragged (or wheeled) through, with its scroll bar's marker in a
+    thin track along its right edge."""
+    track = obj("Track", [{"type": "UiRect", "anchorLow": [1, 0], "anchorHigh": [1, 1], "pivot": [0, 0.5],
+                           "placement": [8, 0], "extent": [8, 0]},
+                          {"type": "Image", "color": "#FFFFFF22", "catchesPointer": False}], [
+        obj("Thumb", [place((8, 60), TOP), {"type": "Image", "color": "#F2D9A0AA", "catchesPointer": False}]),
+    ])
+    view = obj("Lines", [fill(inset, inset, inset, inset),
+                         {"type": "Text", "text": "", "fontSize": size, "alignment": 0, "color": "#E8E2D6"}])
+    return obj(name, [rect, {"type": "Image", "color": "#0A090EE0"},
+                      {"type": "ScrollText", "text": text, "visibleLines": lines, "view": path + "/Lines",
+                       "thumb": path + "/Track/Thumb"}],
+               [view, track])
+
+
 def policy_ui():
-    consent = obj("Consent", [place((800, 500)), {"type": "Image", "sprite": "pictures/privacy_panel.png"},
+    # The consent screen waits for 同意 (m_index 1); the summary above it scrolls. The back key
+    # never closes it.
+    summary = scroll_text("Summary", wrap(SUMMARY, 28), place((700, 320), TOP, (-8, -100)), 10, 23,
+                          "/Canvas/Consent/Summary")
+    consent = obj("Consent", [place((820, 580)), {"type": "Image", "sprite": "pictures/privacy_panel.png"},
                               {"type": "VivoStart", "m_index": 1}, key_action()], [
-        heading("Notice", "用户协议与隐私政策", place((720, 60), TOP, (0, -40)), size=36),
+        heading("Notice", "用户协议与隐私政策", place((720, 60), TOP, (0, -30)), size=36),
+        summary,
+        label("Hint", "上下滑动查看全部内容", place((400, 30), BOTTOM, (0, 124)), size=18, colour="#A09A90"),
         button("AgreeButton", "同意", [bind("/Canvas/Consent", "VivoStart", "Agree")],
-               place((240, 64), BOTTOM, (0, 50))),
+               place((240, 64), BOTTOM, (0, 44))),
     ])
     return canvas([consent])
 

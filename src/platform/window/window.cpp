@@ -12,6 +12,7 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/ui/pointers.h"
+#include "platform/ui/scroll_text.h"
 #include "platform/ui/widgets.h"
 #include "platform/window/gl_renderer.h"
 
@@ -157,6 +158,17 @@ struct Window::Impl {
     }
   }
 
+  // Over a scroll text, the wheel scrolls it; elsewhere it does nothing.
+  static void OnWheel(const SDL_MouseWheelEvent& w) {
+    int x, y;
+    SDL_GetMouseState(&x, &y);
+    Vec2 at;
+    if (!ToScreen(static_cast<float>(x), static_cast<float>(y), at)) return;
+    float notches = static_cast<float>(w.y);
+    if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+    ui::ScrollAt(at, notches);
+  }
+
   // False when the window was closed.
   bool HandleEvent(const SDL_Event& ev, Vec2& mouseLook) {
     switch (ev.type) {
@@ -187,6 +199,9 @@ struct Window::Impl {
         break;
       case SDL_MOUSEMOTION:
         OnMouseMotion(ev.motion, mouseLook);
+        break;
+      case SDL_MOUSEWHEEL:
+        OnWheel(ev.wheel);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         if (!pad) pad = SDL_GameControllerOpen(ev.cdevice.which);
