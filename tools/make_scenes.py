@@ -49,7 +49,7 @@ def menu_scene():
 def menu_music():
     """The menu's lullaby, looping from the moment the menu opens."""
     return obj("Music", [{"type": "SoundEmitter", "clip": "sounds/menu_music.wav", "volume": 0.7,
-                          "playOnStart": True, "loop": True}])
+                          "playOnStart": True, "loop": True, "music": True}])
 
 
 def loading_scene():

@@ -279,15 +279,55 @@ def ad_buttons():
     ])
 
 
+def slider(name, rect, lowest, highest, path):
+    """A slider as wide as its rect: an invisible hit area that a drag sets, a thin track filled up
+    to the value (SliderBar), and a knob riding the fill's end."""
+    knob = obj("Knob", [{"type": "UiRect", "anchorLow": [1, 0.5], "anchorHigh": [1, 0.5], "extent": [24, 40]},
+                        {"type": "Image", "color": GOLD, "catchesPointer": False}])
+    fill_rect = {"type": "UiRect", "anchorLow": [0, 0], "anchorHigh": [0, 1], "pivot": [0, 0.5], "extent": [0, 0]}
+    return obj(name, [rect, {"type": "Image", "color": "#00000000"},
+                      {"type": "Slider", "lowest": lowest, "highest": highest, "wholeSteps": True},
+                      {"type": "SliderBar", "fill": path + "/Track/Fill"}], [
+        obj("Track", [{"type": "UiRect", "anchorLow": [0, 0.5], "anchorHigh": [1, 0.5], "extent": [0, 10]},
+                      {"type": "Image", "color": "#3A3440", "catchesPointer": False}], [
+            obj("Fill", [fill_rect, {"type": "Image", "color": "#C8A060", "catchesPointer": False}], [knob]),
+        ]),
+    ])
+
+
+# The player's own settings: a caption, the value in percent and a slider for each.
+PLAYER_SETTINGS = [("音乐音量", "Music", 0, 100), ("音效音量", "Effects", 0, 100), ("视角灵敏度", "Sensitivity", 25, 300)]
+
+
+def player_settings(path, rect, width=400, pitch=100, name="PlayerSettings"):
+    """The rows of the player's own settings under one PlayerSettings component (`path` names the
+    rows' parent): on the menu's settings panel and in a level's settings dialog."""
+    rows, refs = [], {}
+    for i, (caption, key, lowest, highest) in enumerate(PLAYER_SETTINGS):
+        row_path = path + "/" + key
+        rows.append(obj(key, [place((width, pitch - 4), TOP, (0, -pitch * i))], [
+            label("Caption", caption, place((260, 36), TOP_LEFT), size=26, alignment=3),
+            label("Value", "", place((120, 36), TOP_RIGHT), size=26, colour=GOLD, alignment=5),
+            slider("Slider", place((width, 40), BOTTOM), lowest, highest, row_path + "/Slider"),
+        ]))
+        field = key[0].lower() + key[1:]
+        refs[field] = row_path + "/Slider"
+        refs[field + "Text"] = row_path + "/Value"
+    return obj(name, [rect, dict({"type": "PlayerSettings"}, **refs)], rows)
+
+
 def settings_panel():
+    """Two columns under the game's name: the player's settings on the left, the publisher's
+    service entries (host switches) on the right."""
     path = ROOT + "/设置面板"
     entries = [("注销账号", "HWZhuXiao"), ("更多精彩", "MoreGameManager"), ("隐私政策", "PolicyManager")]
-    return dialog("设置面板", (640, 520), "#121018", [
-        obj("客服邮箱", [place((560, 50), TOP, (0, -146)), {"type": "Button"},
-                       {"type": "EmailManager", "EmailNum": path + "/客服邮箱/Label"}], [label("Label", "客服邮箱：", size=24)]),
-        obj("游戏名称", [place((440, 56), TOP, (0, -80)), {"type": "Text", "text": "玩具猎人", "fontSize": 32},
+    return dialog("设置面板", (900, 480), "#121018", [
+        obj("游戏名称", [place((440, 56), TOP, (0, -24)), {"type": "Text", "text": "玩具猎人", "fontSize": 32},
                        {"type": "GameName", "EmailNum": path + "/游戏名称"}]),
-    ] + [white_button(n, n, None, place((280, 64), TOP, (0, -220 - 80 * i)), font=26, extra=[{"type": kind}])
+        player_settings(path + "/PlayerSettings", place((400, 300), TOP, (-220, -110))),
+        obj("客服邮箱", [place((400, 44), TOP, (220, -112)), {"type": "Button"},
+                       {"type": "EmailManager", "EmailNum": path + "/客服邮箱/Label"}], [label("Label", "客服邮箱：", size=22)]),
+    ] + [white_button(n, n, None, place((280, 60), TOP, (220, -180 - 76 * i)), font=26, extra=[{"type": kind}])
          for i, (n, kind) in enumerate(entries)] + [
         white_button("关闭设置", "关闭", [bind(path, "Object", "SetActiveFlag", False)],
                      place((120, 50), TOP_RIGHT, (-16, -16)), font=24),
@@ -471,7 +511,9 @@ def level_settings_panel():
     close = [bind(path, "Object", "SetActiveFlag", False)]
     panel = dialog("PlayerSettings", (640, 460), "#121018", [
         heading("Heading", "设置", place((520, 60), TOP, (0, -28)), size=40),
-        obj("Controls", [place((560, 260), CENTRE, (0, -10))]),
+        obj("Controls", [place((560, 260), CENTRE, (0, -10))], [
+            player_settings(path + "/Controls/Rows", place((480, 260), TOP), width=480, pitch=82, name="Rows"),
+        ]),
         button("CloseButton", "返回", close, place((200, 58), BOTTOM, (0, 36))),
     ], active=False)
     panel["components"].append(key_action(close))

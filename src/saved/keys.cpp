@@ -25,6 +25,8 @@ const char* OwnerName(Owner owner) {
       return "rewards";
     case Owner::Unlocks:
       return "unlocks";
+    case Owner::PlayerSettings:
+      return "player settings";
   }
   return "?";
 }

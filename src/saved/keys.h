@@ -19,7 +19,7 @@
 
 namespace saved {
 
-enum class Owner { Progress, SceneFlow, Rewards, Unlocks };
+enum class Owner { Progress, SceneFlow, Rewards, Unlocks, PlayerSettings };
 const char* OwnerName(Owner owner);
 
 // What a stored value is. DecimalText is a number kept as its decimal digits in a string value.
@@ -33,13 +33,14 @@ struct KeyInfo {
   Owner owner;
 };
 
-// A 32-bit signed integer; absent (or a string) reads as `absent`.
+// A 32-bit signed integer; absent (or a string) reads as `absent`, which `absentText` spells.
 class IntKey {
  public:
-  constexpr IntKey(std::string_view name, Owner owner, int32_t absent = 0)
-      : name_(name), owner_(owner), absent_(absent) {}
+  constexpr IntKey(std::string_view name, Owner owner, int32_t absent = 0,
+                   std::string_view absentText = "0")
+      : name_(name), owner_(owner), absent_(absent), absentText_(absentText) {}
   std::string_view name() const { return name_; }
-  constexpr KeyInfo info() const { return {name_, KeyType::Int, "0", owner_}; }
+  constexpr KeyInfo info() const { return {name_, KeyType::Int, absentText_, owner_}; }
 
   int32_t Get() const;
   void Set(int32_t value) const;
@@ -50,6 +51,7 @@ class IntKey {
   std::string_view name_;
   Owner owner_;
   int32_t absent_;
+  std::string_view absentText_;
 };
 
 // A number kept as decimal text; absent reads as "0". The text is handed back as stored, so the
@@ -89,11 +91,20 @@ inline constexpr DecimalTextKey kBeforeTime{"beforeTime", Owner::Rewards};  // m
 inline constexpr IntKey kSignInDay{"DAY", Owner::Rewards};    // day of the month last signed
 inline constexpr IntKey kSignInWeek{"WEEK", Owner::Rewards};  // days signed in the current week
 
+// ---- Player settings (PlayerSettings) ----------------------------------------------------------
+// Percentages. Their names are no key, object name or unlock key of the game's design: a dotted
+// lower-case prefix that no design key or scene object uses (a test checks every shipped scene).
+inline constexpr IntKey kMusicVolume{"setting.musicVolume", Owner::PlayerSettings, 80, "80"};
+inline constexpr IntKey kEffectsVolume{"setting.effectsVolume", Owner::PlayerSettings, 100, "100"};
+inline constexpr IntKey kLookSensitivity{"setting.lookSensitivity", Owner::PlayerSettings, 100,
+                                         "100"};
+
 inline constexpr std::array kFixedKeys{
-    kFirstTime.info(),     kCount.info(),       kCoin.info(),       kLevel.info(),
-    kPlayerCounter.info(), kPourcentage.info(), kActivSkin.info(),  kMenu.info(),
-    kSceneLevel.info(),    kWalletCoin.info(),  kTiLi.info(),       kTiLiFirst.info(),
-    kBeforeTime.info(),    kSignInDay.info(),   kSignInWeek.info(),
+    kFirstTime.info(),     kCount.info(),           kCoin.info(),       kLevel.info(),
+    kPlayerCounter.info(), kPourcentage.info(),     kActivSkin.info(),  kMenu.info(),
+    kSceneLevel.info(),    kWalletCoin.info(),      kTiLi.info(),       kTiLiFirst.info(),
+    kBeforeTime.info(),    kSignInDay.info(),       kSignInWeek.info(), kMusicVolume.info(),
+    kEffectsVolume.info(), kLookSensitivity.info(),
 };
 
 // ---- Families

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,25 @@ TEST_F(SoundTest, SetUpGivesEachEntryItsOwnSilentSource) {
     EXPECT_FALSE(s.audio->loop);
     EXPECT_FALSE(s.audio->IsSounding());
   }
+}
+
+// The player's effects volume reaches every entry through the mixer; the table's volumes stay.
+TEST_F(SoundTest, EffectsChannelScalesEveryEntryWithoutRewritingTheTable) {
+  plat::AudioSystem& mixer = plat::AudioSystem::Of(e);
+  struct Case {
+    float set, channel;
+  } cases[] = {{0.5f, 0.5f}, {7, 1}, {-1, 0}, {std::nanf(""), 1}};
+  for (const Case& c : cases) {
+    mixer.SetChannelVolume(plat::audio::Channel::Effects, c.set);
+    EXPECT_FLOAT_EQ(mixer.ChannelVolume(plat::audio::Channel::Effects), c.channel) << c.set;
+    for (const Sounds& s : manager->sounds) {
+      EXPECT_FLOAT_EQ(s.audio->volume, s.volume);
+      EXPECT_FLOAT_EQ(mixer.MixedVolume(*s.audio), s.volume * c.channel);
+    }
+  }
+  // The table's sources are effects: the music channel does not reach them.
+  mixer.SetChannelVolume(plat::audio::Channel::Music, 0);
+  EXPECT_FLOAT_EQ(mixer.MixedVolume(Source(kToy)), manager->sounds[kToy].volume);
 }
 
 TEST_F(SoundTest, FirstEntryOfADuplicatedNamePlays) {

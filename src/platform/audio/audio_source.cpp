@@ -38,7 +38,7 @@ void SoundEmitter::Play() {
   if (!IsEnabledInTree()) return;
   int v = Voice();
   if (!v) return;
-  system_->backend().Start(v, clip, {volume, pitch, loop});
+  system_->backend().Start(v, clip, {system_->MixedVolume(*this), pitch, loop});
 }
 
 void SoundEmitter::Pause() {
@@ -70,6 +70,11 @@ void SoundEmitter::Describe(TypeBuilder<SoundEmitter>& t) {
   t.field(&SoundEmitter::pitch, "pitch");
   t.field(&SoundEmitter::playOnStart, "playOnStart");
   t.field(&SoundEmitter::loop, "loop");
+  t.field(&SoundEmitter::music, "music");
+  // What the mixer plays it at: its volume times its channel's.
+  t.property("mixedVolume", [](const SoundEmitter& s) {
+    return s.system_ ? s.system_->MixedVolume(s) : s.volume;
+  });
   t.property("IsSounding", [](const SoundEmitter& s) { return s.IsSounding(); });
   t.property("isPaused", [](const SoundEmitter& s) { return s.isPaused(); });
   t.op(&SoundEmitter::Play, "Play");

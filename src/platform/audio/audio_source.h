@@ -19,6 +19,8 @@ class SoundEmitter : public Component {
   float pitch = 1;  // playback speed; the clip lasts duration / pitch
   bool playOnStart = true;
   bool loop = false;
+  // In the mixer's music channel (menu music, ambience, tension) rather than the effects.
+  bool music = false;
 
   ~SoundEmitter() override;
 

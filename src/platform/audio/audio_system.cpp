@@ -1,6 +1,7 @@
 #include "platform/audio/audio_system.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/audio/audio_source.h"
 #include "platform/audio/backend.h"
@@ -66,7 +67,21 @@ void AudioSystem::Detach(SoundEmitter& source) {
 }
 
 void AudioSystem::Sync(SoundEmitter& source) {
-  if (source.voice_) backend_->SetParams(source.voice_, {source.volume, source.pitch, source.loop});
+  if (source.voice_)
+    backend_->SetParams(source.voice_, {MixedVolume(source), source.pitch, source.loop});
+}
+
+void AudioSystem::SetChannelVolume(audio::Channel channel, float volume) {
+  float v = std::isnan(volume) ? 1 : std::clamp(volume, 0.0f, 1.0f);
+  (channel == audio::Channel::Music ? music_ : effects_) = v;
+}
+
+float AudioSystem::ChannelVolume(audio::Channel channel) const {
+  return channel == audio::Channel::Music ? music_ : effects_;
+}
+
+float AudioSystem::MixedVolume(const SoundEmitter& source) const {
+  return source.volume * (source.music ? music_ : effects_);
 }
 
 void AudioSystem::Present(float dt) {

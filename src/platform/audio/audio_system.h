@@ -5,6 +5,11 @@
 // runs), "openal" (OpenAL Soft on the default device; windowed runs, or --set audio=openal) and
 // "loopback" (OpenAL Soft rendering into memory on request; tests). A windowed run whose device
 // cannot be opened falls back to the simulated backend with one log line.
+//
+// The mixer: two channels, music and effects, each with the player's volume (0 to 1, default 1).
+// A source plays at its own volume times its channel's; its own volume (scene data, the sound
+// table) is never changed, and a new channel volume reaches every playing source in the next
+// present step.
 #pragma once
 
 #include <memory>
@@ -18,7 +23,8 @@ namespace plat {
 class SoundEmitter;
 namespace audio {
 class Backend;
-}
+enum class Channel { Effects, Music };
+}  // namespace audio
 
 class AudioSystem : public EngineSystem {
  public:
@@ -39,6 +45,12 @@ class AudioSystem : public EngineSystem {
 
   void Present(float dt) override;
 
+  // Clamped to [0, 1]; not a number counts as 1.
+  void SetChannelVolume(audio::Channel channel, float volume);
+  float ChannelVolume(audio::Channel channel) const;
+  // What the backend is given for the source: its volume times its channel's.
+  float MixedVolume(const SoundEmitter& source) const;
+
  private:
   friend class SoundEmitter;
   audio::Backend& backend() { return *backend_; }
@@ -48,6 +60,7 @@ class AudioSystem : public EngineSystem {
 
   std::unique_ptr<audio::Backend> backend_;
   std::vector<SoundEmitter*> sources_;
+  float music_ = 1, effects_ = 1;
 };
 
 }  // namespace plat

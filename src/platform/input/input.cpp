@@ -1,7 +1,9 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 
 namespace plat::input {
 namespace {
@@ -56,6 +58,11 @@ void InputSystem::Reset() {
   queued_.reset();
   thisFrame_.reset();
   state_ = State();
+  lookScale_ = 1;
+}
+
+void InputSystem::SetLookScale(float scale) {
+  lookScale_ = std::isfinite(scale) ? std::clamp(scale, kMinLookScale, kMaxLookScale) : 1.0f;
 }
 
 void InputSystem::ReadInput() {

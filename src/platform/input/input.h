@@ -89,6 +89,12 @@ class InputSystem : public EngineSystem {
   // Every writer of the move vector goes through here. A reading longer than 1 (a gamepad's
   // diagonal) is cut to length 1 in the same direction: the controller scales speed by the length.
   void SetMove(Vec2 v);
+  // The player's look sensitivity: the mouse, gamepad and on-screen look bindings multiply what
+  // they write into `look` by it (the controller's own rate factor stays as scene data sets it).
+  // Clamped to [kMinLookScale, kMaxLookScale]; not a number counts as 1. Reset() sets it to 1.
+  static constexpr float kMinLookScale = 0.1f, kMaxLookScale = 10.0f;
+  void SetLookScale(float scale);
+  float lookScale() const { return lookScale_; }
   void Reset();
 
   void ReadInput() override;
@@ -97,6 +103,7 @@ class InputSystem : public EngineSystem {
   static constexpr size_t kKeys = static_cast<size_t>(Key::Count);
   std::bitset<kKeys> queued_, thisFrame_;
   State state_;
+  float lookScale_ = 1;
 };
 
 // The running engine's input, or nullptr with no engine or no input system (code that may run in

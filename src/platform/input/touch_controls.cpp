@@ -64,7 +64,8 @@ void TouchLookPad::Sample() {
   float dt = engine().frameTime();
   float perSecond = dt > 0 ? 1 / dt : 0;
   // Screen y grows upwards; looking down is a positive pitch, as with the mouse.
-  in.look = {delta.x * sensitivity * perSecond, -delta.y * sensitivity * perSecond};
+  float rate = sensitivity * sys->lookScale() * perSecond;
+  in.look = {delta.x * rate, -delta.y * rate};
 }
 
 void TouchLookPad::Describe(TypeBuilder<TouchLookPad>& t) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/ui/pointers.h"
 
 namespace plat {
 
@@ -79,10 +80,9 @@ void Button::Press() {
 }
 
 void Slider::SetValue(float v) {
-  float clamped = std::clamp(v, std::min(lowest, highest), std::max(lowest, highest));
-  if (wholeSteps) clamped = std::nearbyint(clamped);
-  if (clamped == value_) return;
-  value_ = clamped;
+  float before = value_;
+  SetValueSilently(v);
+  if (value_ == before) return;
   onChange.Fire();
 }
 
@@ -96,9 +96,20 @@ void Slider::OnCreated() {
 }
 
 void Slider::SetValueSilently(float v) {
+  // Not a number keeps the value: a clamp would pass it on.
+  if (std::isnan(v)) return;
   float clamped = std::clamp(v, std::min(lowest, highest), std::max(lowest, highest));
   if (wholeSteps) clamped = std::nearbyint(clamped);
   value_ = clamped;
+}
+
+void Slider::OnFrame() {
+  Vec2 at;
+  if (!clickable || !ui::HeldPointerOn(object(), at)) return;
+  ui::ScreenRect rect;
+  if (!ui::RectOnScreen(object(), rect) || !(rect.w > 0)) return;
+  float f = std::clamp((at.x - rect.x) / rect.w, 0.0f, 1.0f);
+  SetValue(lowest + f * (highest - lowest));
 }
 
 void Slider::Describe(TypeBuilder<Slider>& t) {

@@ -90,6 +90,9 @@ class Button : public Component {
   static void Describe(TypeBuilder<Button>& t);
 };
 
+// A value in [lowest, highest]; it draws nothing itself (a SliderBar shows it). With an Image that
+// catches the pointer on its object, a pointer held on it sets the value from where it is along
+// the rect (left edge: lowest), while `clickable`.
 class Slider : public Component {
  public:
   float lowest = 0;
@@ -102,6 +105,7 @@ class Slider : public Component {
   void SetValue(float v);  // clamped to [lowest, highest], rounded with wholeSteps
   float normalizedValue() const;
   void OnCreated() override;
+  void OnFrame() override;  // follows a held pointer
   static void Describe(TypeBuilder<Slider>& t);
 
  private:

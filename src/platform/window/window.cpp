@@ -246,6 +246,7 @@ struct Window::Impl {
       jump = jump || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_A);
       sprint = sprint || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK);
     }
+    look = look * sys->lookScale();
     // The bindings write only what changed since they last wrote, so state the automation driver
     // or the on-screen controls set is kept while no key, button or stick moves.
     if (!(move == bound.move) || analog != bound.analogMovement) {
