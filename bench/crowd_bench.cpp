@@ -40,7 +40,11 @@ void Rearm(creatures::Chaser& c) {
   if (!c.caught) return;
   c.chasing = c.caught = c.catchReacted = false;
   c.StopAllRoutines();
-  if (plat::nav::NavAgent* agent = c.agent.get()) agent->SetEnabled(true);
+  // The catch stopped the agent as well as disabling it: it walks again from here.
+  if (plat::nav::NavAgent* agent = c.agent.get()) {
+    agent->SetEnabled(true);
+    agent->Resume();
+  }
 }
 
 void BM_CrowdFrame(benchmark::State& state) {

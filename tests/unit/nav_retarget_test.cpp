@@ -52,4 +52,35 @@ TEST(NavRetarget, FollowsAMovingTargetAndARouteChange) {
   EXPECT_LT(Flat(walker->position(), behind), 0.15f);
 }
 
+// A deck 3 units above the floor, reached by a ramp. A walker heading for the floor under the deck
+// is sent to the point above it, on the deck: the new target stands over the polygon its path
+// ends in, but a floor too high up, so it is a new destination, not a moved end.
+TEST(NavRetarget, ATargetAboveThePathsEndIsOnAnotherFloor) {
+  plat::Engine e;
+  e.AddSystem(std::make_unique<NavSystem>());
+  auto surface = [&](Vec3 at, Vec3 size, float tiltDegrees) {
+    auto& o = e.CreateObject("Surface");
+    o.SetPosition(at);
+    o.SetRotation(plat::Quat::AxisAngle({1, 0, 0}, tiltDegrees));
+    o.Add<plat::nav::NavSurface>().size = size;
+  };
+  surface({0, -0.1f, 0}, {40, 0.2f, 40}, 0);      // the floor, top at 0
+  surface({0, 2.9f, 0}, {8, 0.2f, 8}, 0);         // the deck, top at 3, from z = -4 to 4
+  surface({0, 1.4f, 8.1f}, {4, 0.2f, 8.8f}, 20);  // the ramp down from the deck's edge at z = 4
+  auto& walkerObject = e.CreateObject("Walker");
+  walkerObject.SetPosition({8, 0, 12});
+  NavAgent& agent = walkerObject.Add<NavAgent>();
+  e.RunFrame(kDt);
+  ASSERT_TRUE(agent.GoTo({0, 0, 0}));
+  e.RunFrame(kDt);
+  ASSERT_NEAR(agent.destination().y, 0, 0.2);
+  ASSERT_TRUE(agent.GoTo({0, 3, 0}));
+  EXPECT_NEAR(agent.destination().y, 3, 0.2);
+  // Up the ramp: longer than the way to the floor under the deck.
+  EXPECT_GT(agent.pathRemaining(), Flat(walkerObject.position(), {0, 0, 0}) + 1);
+  for (int i = 0; i < 900 && !agent.arrived(); ++i) e.RunFrame(kDt);
+  EXPECT_TRUE(agent.arrived());
+  EXPECT_NEAR(walkerObject.position().y, 3, 0.2);
+}
+
 }  // namespace

@@ -43,6 +43,11 @@ constexpr int kMaxStraight = 256;
 constexpr int kMaxCorridor = 255;  // the crowd's corridors hold fewer than 256 polygons
 constexpr int kQueryNodes = 8192;
 constexpr unsigned short kWalkFlag = 1;
+// Agents look for neighbours this many radii away. The crowd's neighbour grid has cells three
+// times the radius it is made for; made for a third of the search range, a search covers at most
+// 3 x 3 cells instead of about 7 x 7, which is what dense crowds spent their time on.
+constexpr float kNeighbourRangeRadii = 8;
+constexpr float kGridRadiusScale = kNeighbourRangeRadii / 3;
 
 struct Box {
   std::array<Vec3, 8> corners;  // index bits: 1 = +x, 2 = +y, 4 = +z (local)
@@ -171,7 +176,7 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
   p.height = std::max(0.01f, a.height);
   p.maxAcceleration = std::max(0.0f, a.acceleration);
   p.maxSpeed = std::max(0.0f, a.speed);
-  p.collisionQueryRange = p.radius * 8;
+  p.collisionQueryRange = p.radius * kNeighbourRangeRadii;
   p.pathOptimizationRange = p.radius * 30;
   p.separationWeight = 2;
   p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
@@ -190,6 +195,38 @@ void Halt(dtCrowdAgent* ag) {
 
 float ArriveDistance(const NavAgent& a) {
   return std::max(a.arriveDistance, kArriveEpsilon);
+}
+
+void SetFlag(dtCrowdAgent& ag, unsigned char flag, bool on) {
+  if (on)
+    ag.params.updateFlags |= flag;
+  else
+    ag.params.updateFlags &= static_cast<unsigned char>(~flag);
+}
+
+// Work the crowd does at every step only where it can change the outcome:
+//  - a shortcut search (a ray cast ahead) only while the path bends: with one corner left, the
+//    end, the agent already walks the straight line to it; corners not yet known (a new path)
+//    count as a bend;
+//  - velocity sampling only for agents that want to move: for one standing without a destination
+//    and halted, every sample the crowd would try is zero, the velocity it would pick.
+void ChooseSteering(dtCrowdAgent& ag) {
+  const bool straight = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);
+  SetFlag(ag, DT_CROWD_OPTIMIZE_VIS, !straight);
+  const bool still = ag.targetState == DT_CROWDAGENT_TARGET_NONE && ag.desiredSpeed == 0 &&
+                     dtVlenSqr(ag.dvel) == 0;
+  SetFlag(ag, DT_CROWD_OBSTACLE_AVOIDANCE, !still);
+}
+
+// The nearest mesh point to p when p stands over polygon ref within a step's height: the answer
+// the nearest-polygon search gives there, without searching the tiles around it.
+bool OverPolygon(dtNavMeshQuery& q, dtPolyRef ref, const float* p, float* nearest, dtPolyRef& out) {
+  bool over = false;
+  if (dtStatusFailed(q.closestPointOnPoly(ref, p, nearest, &over)) || !over ||
+      std::fabs(nearest[1] - p[1]) > kMaxClimb)
+    return false;
+  out = ref;
+  return true;
 }
 
 }  // namespace
@@ -615,7 +652,7 @@ bool NavSystem::MakeCrowd(int capacity, float maxRadius) {
   for (auto& r : m.agents)
     if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
   m.crowd = dtAllocCrowd();
-  if (!m.crowd || !m.crowd->init(capacity, maxRadius, m.mesh)) {
+  if (!m.crowd || !m.crowd->init(capacity, maxRadius * kGridRadiusScale, m.mesh)) {
     dtFreeCrowd(m.crowd);
     m.crowd = nullptr;
     log::EngineError("navigation: the agent crowd could not be created");
@@ -693,39 +730,52 @@ bool NavSystem::Sync(NavAgent& a) {
   return true;
 }
 
-bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
+// A walking agent retargeted within the polygon it is already heading for (a chaser whose quarry
+// moved a little): the walked path stays, only its end point moves. The remaining distance is
+// left as a lower bound (the straight line) unless that is short enough to mean arrival; asking
+// for it, or the next step, makes it exact.
+bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
   Impl& m = *impl_;
-  if (!Placed(a)) return false;
   dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
-  float tgt[3], end[3];
-  ToF(target, tgt);
-  dtPolyRef endRef = 0;
-  if (dtStatusFailed(m.query->findNearestPoly(tgt, kDestinationExtents, &m.filter, &endRef, end)) ||
-      !endRef)
-    return false;
-  dtPolyRef startRef = ag->corridor.getFirstPoly();
-  if (!startRef) return false;
-  if (a.moving_ && !a.stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-      ag->targetRef == endRef && ag->corridor.getLastPoly() == endRef) {
-    // A walking agent retargeted within the polygon it is already heading for (a chaser whose
-    // quarry moved a little): the walked path stays, only its end point moves.
-    const int count = ag->corridor.getPathCount();
-    std::copy_n(ag->corridor.getPath(), count, m.path);
-    const float left = StraightLength(*m.query, ag->npos, end, m.path, count);
-    a.destination_ = FromF(end);
-    a.remaining_ = left;
+  a.destination_ = FromF(end);
+  a.remaining_ = dtVdist(ag->npos, end);
+  a.remainingExact_ = false;
+  if (a.remaining_ <= ArriveDistance(a)) {
+    a.remaining_ = StraightLength(*m.query, ag->npos, end, ag->corridor.getPath(),
+                                  ag->corridor.getPathCount());
     a.remainingExact_ = true;
-    if (left <= ArriveDistance(a)) {
+    if (a.remaining_ <= ArriveDistance(a)) {
       a.arrived_ = true;
       a.moving_ = false;
       m.crowd->resetMoveTarget(a.crowdIndex_);
       Halt(ag);
       return true;
     }
-    ag->corridor.setCorridor(end, m.path, count);
-    dtVcopy(ag->targetPos, end);
-    return true;
   }
+  const int count = ag->corridor.getPathCount();
+  std::copy_n(ag->corridor.getPath(), count, m.path);
+  ag->corridor.setCorridor(end, m.path, count);
+  dtVcopy(ag->targetPos, end);
+  return true;
+}
+
+bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
+  Impl& m = *impl_;
+  if (!Placed(a)) return false;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+  float tgt[3], end[3];
+  ToF(target, tgt);
+  const bool walking = a.moving_ && !a.stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
+                       ag->targetRef == ag->corridor.getLastPoly();
+  dtPolyRef endRef = 0;
+  if (!(walking && OverPolygon(*m.query, ag->targetRef, tgt, end, endRef)) &&
+      (dtStatusFailed(
+           m.query->findNearestPoly(tgt, kDestinationExtents, &m.filter, &endRef, end)) ||
+       !endRef))
+    return false;
+  dtPolyRef startRef = ag->corridor.getFirstPoly();
+  if (!startRef) return false;
+  if (walking && ag->targetRef == endRef) return MoveEnd(a, end);
   int n = 0;
   dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, m.path, &n, kMaxPath);
   if (dtStatusFailed(st) || n == 0) return false;
@@ -749,6 +799,7 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
     if (a.arrived_) Halt(ag);
     return true;
   }
+  ag->ncorners = 0;  // a new path: look for shortcuts at the next step (ChooseSteering)
   if (n <= kMaxCorridor) {
     // The path is already known: hand it to the crowd rather than let it search again.
     ag->corridor.reset(startRef, ag->npos);
@@ -883,6 +934,8 @@ void NavSystem::StepNavigation(float dt) {
     if (m.version == before) break;
   }
   if (!m.crowd) return;
+  for (NavAgent* a : live)
+    if (Placed(*a)) ChooseSteering(*m.crowd->getEditableAgent(a->crowdIndex_));
   m.crowd->update(dt, nullptr);
   for (NavAgent* a : live)
     if (Placed(*a)) AfterUpdate(*a, dt);

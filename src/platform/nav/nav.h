@@ -144,6 +144,7 @@ class NavSystem : public EngineSystem {
   bool Placed(const NavAgent& agent) const;
   bool Sync(NavAgent& agent);  // places or re-places after a teleport
   bool ApplyPath(NavAgent& agent, Vec3 target);
+  bool MoveEnd(NavAgent& agent, const float* end);
   bool MakeCrowd(int capacity, float maxRadius);
   void AfterUpdate(NavAgent& agent, float dt);
   std::unique_ptr<Impl> impl_;
