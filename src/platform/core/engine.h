@@ -101,6 +101,10 @@ class Engine {
   // Every live component in engine order (roots in order, depth-first in child order, components
   // in attach order), active or not.
   const std::vector<Component*>& AllComponents();
+  // The same list, shared with whoever walks it (the frame steps), so a rebuild during a walk
+  // leaves the walked list alone instead of copying it every step. A new list after every
+  // change to the tree: holding one and comparing tells whether the order changed.
+  std::shared_ptr<const std::vector<Component*>> OrderSnapshot();
   SceneObject* FindTagged(std::string_view tag);  // first active object with that tag
   // "/A/B/C": object names from a root of any loaded scene, active or not; nullptr when absent.
   SceneObject* FindByPath(std::string_view path) const;
@@ -210,9 +214,6 @@ class Engine {
   }
   // Every component of the type (and of types derived from it) in engine order, active or not.
   const std::vector<Component*>& Members(std::type_index type, bool (*isA)(const Component*));
-  // The engine order, shared with the frame steps that walk it, so a rebuild during a step
-  // leaves the walked list alone instead of copying it every step.
-  std::shared_ptr<const std::vector<Component*>> OrderSnapshot();
   bool Usable(const Component* c, bool includeInactive) const {
     return !c->destroyPending_ && !c->object().DestroyPending() &&
            (includeInactive || c->object().activeInTree());

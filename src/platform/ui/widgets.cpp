@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
@@ -198,25 +201,51 @@ text::Fitted FitText(const Text& text, const Placed& where) {
                    std::max(0.0f, where.rect.h) * ppu.y);
 }
 
-std::vector<Component*> DrawOrder() {
-  const std::vector<Component*>& all = engine().AllComponents();
-  std::vector<std::pair<int, Component*>> keyed;
-  keyed.reserve(all.size());
-  for (Component* c : all) {
-    int order = 0;
-    for (const SceneObject* o = &c->object(); o; o = o->parent())
-      if (const UiCanvas* canvas = o->Get<UiCanvas>()) {
-        order = canvas->sortOrder;
-        break;
-      }
-    keyed.emplace_back(order, c);
+namespace {
+// The drawing order as last sorted, with what it was sorted from: the engine order (a list the
+// engine replaces on every change to the tree) and each canvas's sortOrder at the time.
+struct SortedDrawOrder {
+  std::shared_ptr<const std::vector<Component*>> from;
+  std::vector<std::pair<const UiCanvas*, int>> canvases;
+  std::vector<Component*> sorted;
+
+  bool Current(const std::shared_ptr<const std::vector<Component*>>& order) const {
+    if (order != from) return false;
+    for (const auto& [canvas, sortOrder] : canvases)
+      if (canvas->sortOrder != sortOrder) return false;
+    return true;
   }
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Component*> out;
-  out.reserve(keyed.size());
-  for (const auto& [order, c] : keyed) out.push_back(c);
-  return out;
+
+  void Sort(std::shared_ptr<const std::vector<Component*>> order) {
+    std::vector<std::pair<int, Component*>> keyed;
+    keyed.reserve(order->size());
+    canvases.clear();
+    for (Component* c : *order) {
+      if (const auto* canvas = dynamic_cast<const UiCanvas*>(c))
+        canvases.emplace_back(canvas, canvas->sortOrder);
+      int key = 0;
+      for (const SceneObject* o = &c->object(); o; o = o->parent())
+        if (const UiCanvas* canvas = o->Get<UiCanvas>()) {
+          key = canvas->sortOrder;
+          break;
+        }
+      keyed.emplace_back(key, c);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    sorted.clear();
+    sorted.reserve(keyed.size());
+    for (const auto& [key, c] : keyed) sorted.push_back(c);
+    from = std::move(order);
+  }
+};
+}  // namespace
+
+const std::vector<Component*>& DrawOrder() {
+  static SortedDrawOrder cache;
+  std::shared_ptr<const std::vector<Component*>> order = engine().OrderSnapshot();
+  if (!cache.Current(order)) cache.Sort(std::move(order));
+  return cache.sorted;
 }
 
 SceneObject* HitTest(float x, float y) {

@@ -123,7 +123,9 @@ bool RectOnScreen(const SceneObject& object, ScreenRect& out);
 // scale, then shrinks (and at last cuts) to fit the rect.
 text::Fitted FitText(const Text& text, const Placed& where);
 // Every component in drawing order: engine order, canvases of higher sortOrder after lower ones.
-std::vector<Component*> DrawOrder();
+// Sorted again only after a change to the tree or to a canvas's sortOrder; the list stays valid
+// until the next call.
+const std::vector<Component*>& DrawOrder();
 // The topmost active object under the point that takes pointer events (a Button, an Image that
 // catches the pointer, or a modal rect), or nullptr.
 SceneObject* HitTest(float x, float y);
