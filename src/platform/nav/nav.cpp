@@ -717,6 +717,8 @@ bool NavSystem::Sync(NavAgent& a) {
     idx = m.crowd->addAgent(nearest, &p);
     if (idx < 0) return false;
   }
+  // The crowd leaves the corners as the slot's last user had them.
+  m.crowd->getEditableAgent(idx)->ncorners = 0;
   a.crowdIndex_ = idx;
   a.meshVersion_ = m.version;
   a.lastPosition_ = pos;
