@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "../tests/unit/fresh_dir.h"
 #include "platform/core/engine.h"
@@ -123,6 +124,22 @@ void BM_FrameOf2000Objects(benchmark::State& state) {
   for (auto _ : state) e.RunFrame(1.0 / 60);
 }
 BENCHMARK(BM_FrameOf2000Objects)->Unit(benchmark::kMicrosecond);
+
+// The drawing order of that scene's 6,000 components as the renderer takes it once a frame, with
+// a canvas on every tenth root (sort orders 0 to 9) and nothing changed between frames.
+void BM_UiDrawOrderOf2000Objects(benchmark::State& state) {
+  std::string build = WriteScene();
+  plat::Engine e;
+  Setup(e, build);
+  e.LoadSceneAtOnce(0);
+  std::vector<plat::SceneObject*> roots = e.Roots();
+  for (size_t r = 0; r < roots.size(); r += 10)
+    roots[r]->Add<plat::UiCanvas>().sortOrder = static_cast<int>(9 - r / 10);
+  e.RunFrame(1.0 / 60);
+  for (auto _ : state)
+    for (plat::Component* c : plat::ui::DrawOrder()) benchmark::DoNotOptimize(c);
+}
+BENCHMARK(BM_UiDrawOrderOf2000Objects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
