@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -449,6 +450,28 @@ const char* ResultText(cgltf_result r) {
   }
 }
 
+// cgltf reads indices and components in place, so each accessor must start on a multiple of its
+// component size (glTF requires it) or those reads are misaligned.
+bool Aligned(const cgltf_buffer_view* view, size_t offset, size_t component) {
+  if (!view || !view->buffer || !view->buffer->data || component == 0) return true;
+  auto at = reinterpret_cast<uintptr_t>(view->buffer->data) + view->offset + offset;
+  return at % component == 0 && view->stride % component == 0;
+}
+
+bool AccessorsAligned(const cgltf_data& gltf) {
+  for (size_t i = 0; i < gltf.accessors_count; ++i) {
+    const cgltf_accessor& a = gltf.accessors[i];
+    const size_t component = cgltf_component_size(a.component_type);
+    if (!Aligned(a.buffer_view, a.offset, component)) return false;
+    if (a.is_sparse &&
+        (!Aligned(a.sparse.indices_buffer_view, a.sparse.indices_byte_offset,
+                  cgltf_component_size(a.sparse.indices_component_type)) ||
+         !Aligned(a.sparse.values_buffer_view, a.sparse.values_byte_offset, component)))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool ReadGlb(const unsigned char* data, size_t size, ModelData& out, std::string& error) {
@@ -467,6 +490,8 @@ bool ReadGlb(const unsigned char* data, size_t size, ModelData& out, std::string
     if (gltf->bin_size < b.size) return error = ResultText(cgltf_result_data_too_short), false;
     b.data = const_cast<void*>(gltf->bin);
   }
+  if (!AccessorsAligned(*gltf))
+    return error = "an accessor does not start on a multiple of its component size", false;
   if (cgltf_validate(gltf.get()) != cgltf_result_success)
     return error = "its contents do not hold together (a count, index or reference is wrong)",
            false;

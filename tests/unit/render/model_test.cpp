@@ -202,6 +202,10 @@ TEST(ModelReader, BadFilesGiveOneClearReason) {
        "no triangles to draw"},
       {"bad reference", Glb(good).Replace(R"("mesh":1)", R"("mesh":7)").Bytes(),
        "not valid glTF 2.0"},
+      // Read in place, a misaligned accessor would be undefined behaviour (found by fuzzing).
+      {"misaligned accessor",
+       Glb(good).Replace(R"({"bufferView":0,)", R"({"bufferView":0,"byteOffset":1,)").Bytes(),
+       "an accessor does not start on a multiple of its component size"},
   };
   for (const Case& c : cases) {
     ModelData m;
