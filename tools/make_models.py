@@ -46,11 +46,11 @@ def export(name):
     return path
 
 
-def build_creature(spec):
+def build_creature(kind):
     reset()
-    arm = creatures.armature(spec)
-    body = shapes.to_object(spec.name, spec.body(), arm)
-    creatures.animate(arm, spec)
+    arm = creatures.armature(kind)
+    body = shapes.to_object(kind.name, kind.body(), arm)
+    creatures.animate(arm, kind)
     return arm, body
 
 
@@ -86,13 +86,13 @@ def main():
     only, preview = arguments()
     os.makedirs(OUT, exist_ok=True)
     report = []
-    for spec in creatures.SPECS:
-        if only and only != spec.name:
+    for kind in creatures.KINDS:
+        if only and only != kind.name:
             continue
-        arm, body = build_creature(spec)
-        report.append((export(spec.name), shapes.triangles(body)))
+        arm, body = build_creature(kind)
+        report.append((export(kind.name), shapes.triangles(body)))
         if preview:
-            shapes.preview_creature(preview, spec.name, arm, body, spec.clip_lengths())
+            shapes.preview_creature(preview, kind.name, arm, body, kind.clip_lengths())
     for name, make in things.MODELS:
         if only and only != name:
             continue

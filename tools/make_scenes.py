@@ -134,16 +134,16 @@ def creature_body(kind):
     """Child 0: the figure, posed by its clips. The controller's states name them: "idle" (the
     walk and run follow the agent's speed) and "scream" (played once at the catch and held: the
     clip keeps the feet and the place, since no state may move a creature whose agent stopped)."""
-    spec = CREATURE_MODELS[kind]
+    figure = CREATURE_MODELS[kind]
     animation = {"type": "StateAnimation", "initialState": "idle", "states": [
         {"name": "idle", "loop": True, "duration": 3},
         {"name": "scream", "duration": 2},
     ]}
-    playback = {"type": "ClipPlayback", "walkSpeed": spec["walkSpeed"], "runSpeed": spec["runSpeed"], "fade": 0.25,
+    playback = {"type": "ClipPlayback", "walkSpeed": figure["walkSpeed"], "runSpeed": figure["runSpeed"], "fade": 0.25,
                 "stillBelow": 0.1}
-    ex, ey, ez = spec["eyes"]
+    ex, ey, ez = figure["eyes"]
     return obj("Body", [animation], [
-        obj("Figure", [{"type": "MeshVisual", "mesh": "models/%s.glb" % spec["model"]}, playback]),
+        obj("Figure", [{"type": "MeshVisual", "mesh": "models/%s.glb" % figure["model"]}, playback]),
         # The eyes' glow lights the figure and the floor before it: at a catch that switches the
         # player (and the flashlight) off, it is the light the player sees the creature by.
         obj("EyeGlow", [{"type": "Light", "kind": 0, "color": "#FF3020", "intensity": 3, "range": 7}],

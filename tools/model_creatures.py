@@ -441,19 +441,19 @@ class Grabber(Creature):
         return pose, {"hips": (0, 0, 0.05 * rise)}
 
 
-SPECS = [Stalker(), Grabber()]
+KINDS = [Stalker(), Grabber()]
 
 
 # ---- Blender side --------------------------------------------------------------------------------
 
-def armature(spec):
-    data = bpy.data.armatures.new(spec.name + "_rig")
-    ob = bpy.data.objects.new(spec.name + "_rig", data)
+def armature(kind):
+    data = bpy.data.armatures.new(kind.name + "_rig")
+    ob = bpy.data.objects.new(kind.name + "_rig", data)
     bpy.context.scene.collection.objects.link(ob)
     bpy.context.view_layer.objects.active = ob
     bpy.ops.object.mode_set(mode="EDIT")
     made = {}
-    for name, (head, tail, parent) in spec.bones().items():
+    for name, (head, tail, parent) in kind.bones().items():
         eb = data.edit_bones.new(name)
         eb.head, eb.tail, eb.roll = head, tail, 0.0
         if parent:
@@ -463,15 +463,15 @@ def armature(spec):
     return ob
 
 
-def animate(arm, spec):
+def animate(arm, kind):
     arm.animation_data_create()
     rest = {b.name: b.matrix_local.to_3x3() for b in arm.data.bones}
-    for clip, frames in spec.clip_lengths().items():
+    for clip, frames in kind.clip_lengths().items():
         action = bpy.data.actions.new(clip)
         action.use_fake_user = True
         arm.animation_data.action = action
         for f in range(frames + 1):
-            pose, loc = spec.sample(clip, f / FPS)
+            pose, loc = kind.sample(clip, f / FPS)
             for pb in arm.pose.bones:
                 r = rest[pb.name]
                 rx, ry, rz = (math.radians(a) for a in pose.get(pb.name, (0, 0, 0)))
