@@ -156,10 +156,10 @@ bool Logged(plat::log::Level level, const std::string& text) {
   return false;
 }
 
-const plat::log::Line* LoggedStartingWith(const std::string& prefix) {
+std::optional<plat::log::Line> LoggedStartingWith(const std::string& prefix) {
   for (const auto& l : plat::log::Captured())
-    if (l.level == plat::log::Level::Error && l.text.starts_with(prefix)) return &l;
-  return nullptr;
+    if (l.level == plat::log::Level::Error && l.text.starts_with(prefix)) return l;
+  return std::nullopt;
 }
 
 class CityLookup : public testing::Test {
@@ -236,7 +236,7 @@ TEST_F(CityLookup, AnswersThatDoNotNameARestrictedCity) {
     if (c.infoLine) {
       EXPECT_TRUE(Logged(plat::log::Level::Info, c.infoLine));
     }
-    EXPECT_EQ(LoggedStartingWith("Failed to get city address: "), nullptr);
+    EXPECT_FALSE(LoggedStartingWith("Failed to get city address: ").has_value());
   }
 }
 
@@ -271,8 +271,8 @@ TEST_F(CityLookup, FailuresLogTheErrorAndLeaveTheFlagFalse) {
     auto& mgr = e_->CreateObject("geo").Add<AreaAdMgr>();
     mgr.CreateInstance();
     ASSERT_TRUE(RunUntil([] { return !plat::log::Captured().empty(); }));
-    const plat::log::Line* line = LoggedStartingWith("Failed to get city address: ");
-    ASSERT_NE(line, nullptr);
+    const std::optional<plat::log::Line> line = LoggedStartingWith("Failed to get city address: ");
+    ASSERT_TRUE(line.has_value());
     std::string detail = line->text.substr(std::string("Failed to get city address: ").size());
     EXPECT_FALSE(detail.empty());
     EXPECT_TRUE(detail.starts_with(c.errorStart)) << detail;
@@ -293,7 +293,7 @@ TEST_F(CityLookup, SilentServerDoesNotStopTheFrames) {
   EXPECT_FALSE(mgr->是禁区);
   // The request's own time-out ends it with the error line.
   ASSERT_TRUE(RunUntil([] { return !plat::log::Captured().empty(); }, 15));
-  EXPECT_NE(LoggedStartingWith("Failed to get city address: "), nullptr);
+  EXPECT_TRUE(LoggedStartingWith("Failed to get city address: ").has_value());
   EXPECT_FALSE(mgr->是禁区);
 }
 

@@ -100,10 +100,12 @@ bool Enabled() {
   return State().enabled;
 }
 
-const std::vector<Line>& Captured() {
+std::vector<Line> Captured() {
+  std::lock_guard lock(State().mutex);
   return State().captured;
 }
 size_t CapturedBefore() {
+  std::lock_guard lock(State().mutex);
   return State().dropped;
 }
 

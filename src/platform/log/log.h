@@ -31,8 +31,9 @@ void SetEnabled(bool enabled);
 bool Enabled();
 
 // Every line written since start or since the last ClearCapture, printed or not. A long run keeps
-// the most recent lines only: CapturedBefore() counts the lines dropped from the front.
-const std::vector<Line>& Captured();
+// the most recent lines only: CapturedBefore() counts the lines dropped from the front. A copy, so
+// a reader never races the web and store threads appending lines.
+std::vector<Line> Captured();
 size_t CapturedBefore();
 void ClearCapture();
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -38,15 +39,17 @@ struct Glb {
   std::vector<unsigned char> Bytes(uint32_t version = 2) const {
     std::string text = json;
     while (text.size() % 4) text += ' ';
-    std::vector<unsigned char> out(20);
+    // Sized once and filled in place: GCC 12 at -O3 misreads an insert after the header as an
+    // overrun (-Warray-bounds).
+    std::vector<unsigned char> out(20 + text.size() + bin.size());
     auto put = [&](size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); };
     put(0, 0x46546C67);
     put(4, version);
-    put(8, static_cast<uint32_t>(20 + text.size() + bin.size()));
+    put(8, static_cast<uint32_t>(out.size()));
     put(12, static_cast<uint32_t>(text.size()));
     put(16, 0x4E4F534A);
-    out.insert(out.end(), text.begin(), text.end());
-    out.insert(out.end(), bin.begin(), bin.end());
+    std::copy(text.begin(), text.end(), out.begin() + 20);
+    std::copy(bin.begin(), bin.end(), out.begin() + 20 + static_cast<long>(text.size()));
     return out;
   }
   Glb& Replace(const std::string& from, const std::string& to) {
