@@ -138,12 +138,13 @@ def policy_ui():
 
 
 def home_ui(title):
-    home = obj("Home", [fill(), {"type": "homeSrc"}, {"type": "uiloadchap"}], [
+    """A screen of its own at the root of the app, so the back key asks before quitting."""
+    home = obj("Home", [fill(), {"type": "homeSrc"}, {"type": "uiloadchap"}, open_quit_confirm()], [
         heading("Title", title, place((600, 90), TOP, (0, -140))),
         button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")],
                place((280, 70), BOTTOM, (0, 140)), font=30),
     ])
-    return canvas([home])
+    return canvas([home, quit_confirm()])
 
 
 def loading_ui():
@@ -186,7 +187,7 @@ def secondary_bar():
 
 
 def quit_confirm():
-    """Asked by the back key in the menu; 退出游戏 leaves the app without calling the host."""
+    """Asked by the back key on the root screens; 退出游戏 leaves the app without calling the host."""
     path = "/Canvas/QuitConfirm"
     close = [bind(path, "Object", "SetActiveFlag", False)]
     ask = dialog("QuitConfirm", (560, 300), PANEL_ART, [
@@ -199,9 +200,12 @@ def quit_confirm():
     return ask
 
 
+def open_quit_confirm():
+    return key_action([bind("/Canvas/QuitConfirm", "Object", "SetActiveFlag", True)])
+
+
 def menu_ui():
-    home = obj("Home", [fill(), {"type": "homeSrc"}, {"type": "uiloadchap"},
-                        key_action([bind("/Canvas/QuitConfirm", "Object", "SetActiveFlag", True)])], [
+    home = obj("Home", [fill(), {"type": "homeSrc"}, {"type": "uiloadchap"}, open_quit_confirm()], [
         heading("Title", "玩具猎人", place((360, 84), TOP_LEFT, (MARGIN + 10, -MARGIN)), size=58),
         secondary_bar(),
         button("StartButton", "开始游戏", [bind("/Canvas/Home", "homeSrc", "开始游戏")],

@@ -21,6 +21,7 @@
 #include "platform/core/journal.h"
 #include "platform/core/settings.h"
 #include "platform/host/backends.h"
+#include "platform/input/key_action.h"
 #include "platform/log/log.h"
 #include "platform/ui/scroll_text.h"
 #include "platform/ui/widgets.h"
@@ -252,14 +253,17 @@ class DevBackend : public Backend {
     policy_ = root;
   }
 
-  // The page closes itself, so the button outlives no backend it would call.
+  // The page closes itself, so neither its button nor the back key outlives a backend it would
+  // call. The key answers on the page first: it is drawn over everything.
   static void AddBackButton(SceneObject& bar, SceneObject& page) {
+    auto close = [page = ObjectRef(page)] {
+      if (SceneObject* p = page.get(); p && HasEngine()) engine().Destroy(*p);
+    };
+    page.Add<KeyAction>().onPress.AddListener(close);
     SceneObject& back = engine().CreateObject("Back", &bar);
     Place(back, {0, 0.5f}, {24, 0}, {150, 56});
     back.Add<Image>().color = {0.32f, 0.3f, 0.36f, 1};
-    back.Add<Button>().onClick.AddListener([page = ObjectRef(page)] {
-      if (SceneObject* p = page.get(); p && HasEngine()) engine().Destroy(*p);
-    });
+    back.Add<Button>().onClick.AddListener(close);
     SceneObject& label = engine().CreateObject("Label", &back);
     Fill(label, 0, 0, 0, 0);
     AddText(label, "‹ 返回", 26, {1, 1, 1, 1});
