@@ -275,6 +275,15 @@ def stick_knob():
     return c
 
 
+def map_arrow():
+    """The player on the minimap: an arrow pointing west, which the map's -90 degree icon offset
+    turns to north when the player faces north."""
+    c = Canvas(32, 32)
+    c.polygon([(3, 16), (28, 4), (21, 16), (28, 28)], (20, 16, 12, 200))
+    c.polygon([(6, 16), (26, 7), (20, 16), (26, 25)], (240, 200, 110, 255))
+    return c
+
+
 def touch_button():
     c = Canvas(128, 128)
     c.disc(64, 64, 60, (255, 255, 255, 80))
@@ -407,6 +416,7 @@ PICTURES = {
     "stick_base.png": stick_base,
     "stick_knob.png": stick_knob,
     "touch_button.png": touch_button,
+    "map_arrow.png": map_arrow,
 }
 
 

@@ -61,6 +61,7 @@ def loading_scene():
 from toys import MODELS as TOY_MODELS, TOYS, TRIGGER_CENTRE, TRIGGER_SIZE  # noqa: E402  (shared with make_pictures.py)
 
 import level_plan  # noqa: E402
+from make_pictures import png_rows  # noqa: E402
 
 GROUND_LAYER = level_plan.GROUND_LAYER
 # Each level is built from its plan in tools/levels/ (docs/levels.md has the notation).
@@ -250,7 +251,7 @@ def level_scene(number, mode=None):
         {"template": "templates/tension.json"},
         obj("ShotOrigin", position=[0, 1.5, 0]),
         obj("Shots"),
-        canvas([hud(mode, level(number)["size"])]),
+        canvas([hud(mode, level(number)["size"], level(number)["map"])]),
     ])
 
 
@@ -271,6 +272,14 @@ def write_text(rel, text):
         f.write(text)
 
 
+def write_maps():
+    """The minimap's picture of every plan a scene was built from."""
+    for built in _built.values():
+        path = os.path.join(ROOT, built["map"])
+        with open(path, "wb") as f:
+            f.write(png_rows(*level_plan.map_rows(built["plan"])))
+
+
 def main():
     indexed = [("Start", "start.json", start_scene()),
                ("Next Game", "next_game.json", home_like_scene("更多游戏")),
@@ -285,6 +294,7 @@ def main():
     for _, file, data in indexed + named:
         write("scenes/" + file, data)
     write_text("host/privacy_policy.txt", wrap(POLICY, 30) + "\n")
+    write_maps()
     write("templates/touch_controls.json", touch_controls())
     write("templates/menu_services.json", menu_services())
     write("templates/video_badge.json", video_badge())

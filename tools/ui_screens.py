@@ -533,16 +533,24 @@ def objective_hud():
     ])
 
 
-def minimap(map_size):
+MAP_BOX = (220, 170)  # the largest the minimap may be beside the objective on a 4:3 screen
+
+
+def minimap(map_size, plan_picture=None):
+    """The plan from above under the player's arrow, in the plan's own proportions so the map's
+    scale is the same both ways."""
     path = HUD + "/MiniMap"
-    return obj("MiniMap", [place((180, 180), TOP_LEFT, (MARGIN, -MARGIN)), {"type": "Image", "color": "#00000080"},
+    scale = min(MAP_BOX[0] / map_size[0], MAP_BOX[1] / map_size[1])
+    size = (round(map_size[0] * scale), round(map_size[1] * scale))
+    plan = [picture("Plan", plan_picture, fill(), catches=False)] if plan_picture else []
+    return obj("MiniMap", [place(size, TOP_LEFT, (MARGIN, -MARGIN)), {"type": "Image", "color": "#00000080"},
                            {"type": "MiniMapController", "miniMapRect": path, "playerIcon": path + "/PlayerIcon",
-                            "worldPlayer": "/Player", "mapSize": list(map_size)}], [
-        obj("PlayerIcon", [place((14, 14)), {"type": "Image", "color": "#E0C060"}]),
+                            "worldPlayer": "/Player", "mapSize": list(map_size)}], plan + [
+        picture("PlayerIcon", "pictures/map_arrow.png", place((22, 22)), catches=False),
     ])
 
 
-def hud(mode=None, map_size=(60, 60)):
+def hud(mode=None, map_size=(60, 60), plan_picture=None):
     win, lose = end_panels(mode)
     return obj("HUD", [fill(),
                        {"type": "UiManager", "winpanel": HUD + "/WinPanel", "bullet": "templates/bullet.json",
@@ -556,7 +564,7 @@ def hud(mode=None, map_size=(60, 60)):
         # Fire sits with the thumb's other controls, above the jump button.
         button("ShootButton", "发射", [bind(HUD, "UiManager", "shootpower")],
                place((160, 64), BOTTOM_RIGHT, (-25, 190))),
-        minimap(map_size),
+        minimap(map_size, plan_picture),
         objective_hud(),
         # Panels last, so they draw over the HUD; the level HUD finds the tip panel by name.
         tip_panel(),
