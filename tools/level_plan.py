@@ -577,18 +577,18 @@ def check(name, plan, starts, creatures, slots):
 
 MAP_PIXELS = 2  # per cell (metre): about one screen pixel a metre on the HUD's map
 MAP_COLOURS = {"#": (206, 192, 170, 235), "W": (120, 150, 200, 235)}
-MAP_FLOOR, MAP_OUTSIDE = (44, 40, 50, 190), (0, 0, 0, 0)
+MAP_FLOOR, MAP_FURNITURE, MAP_OUTSIDE = (44, 40, 50, 190), (96, 86, 92, 210), (0, 0, 0, 0)
 
 
 def map_rows(plan):
     """RGBA rows, top row north, of the plan as the minimap shows it: walls light, windows blue,
-    floors dark (doorways and furniture too, so the ways through read as gaps), outside clear."""
+    furniture grey, floors dark (doorways too, so the ways through read as gaps), outside clear."""
     rows = []
     for r in range(plan.h):
         row = []
         for c in range(plan.w):
             ch = plan.at(c, r)
-            px = MAP_OUTSIDE if ch == " " else MAP_COLOURS.get(ch, MAP_FLOOR)
+            px = MAP_OUTSIDE if ch == " " else MAP_COLOURS.get(ch, MAP_FURNITURE if ch in FURNITURE else MAP_FLOOR)
             row += [px] * MAP_PIXELS
         rows += [row] * MAP_PIXELS
     return plan.w * MAP_PIXELS, plan.h * MAP_PIXELS, rows
