@@ -3,7 +3,8 @@
 
 - Game code (src/ outside src/platform), app/ and every engine header include only our own headers
   and the C++ standard library, so no third-party header reaches game code, directly or through an
-  engine header. Third-party headers belong in src/platform .cpp files.
+  engine header. Third-party headers belong in src/platform .cpp files and in a facility's private
+  headers (named *_internal.h), which only that facility's .cpp files and private headers include.
 - An engine file in src/platform/<f> includes engine headers only from <f> and from the facilities
   that <f> uses (the facility list the build writes: one "name: uses..." line each), never a game
   header; and every folder in src/platform is a facility of that list.
@@ -48,12 +49,16 @@ def includes(path):
             yield number, m.group(1) == "<", m.group(2)
 
 
+def is_private(path):
+    return path.name.endswith("_internal.h")
+
+
 def check_file(path, root, uses, faults):
     src = root / "src"
     rel = path.relative_to(root)
     parts = rel.parts
     facility = parts[2] if parts[:2] == ("src", "platform") and len(parts) > 3 else None
-    engine_source = facility is not None and path.suffix == ".cpp"
+    engine_source = facility is not None and (path.suffix == ".cpp" or is_private(path))
     for number, angle, name in includes(path):
         where = f"{rel}:{number}"
         if angle:
@@ -65,9 +70,11 @@ def check_file(path, root, uses, faults):
         if not found:
             faults.append(f'{where}: "{name}" is not one of our headers')
             continue
+        target = found[0].resolve().relative_to(root.resolve()).parts
+        if is_private(found[0]) and not (engine_source and target[2:3] == (facility,)):
+            faults.append(f'{where}: "{name}" is private to its facility (its .cpp files only)')
         if facility is None:
             continue
-        target = found[0].resolve().relative_to(root.resolve()).parts
         if target[:2] != ("src", "platform"):
             faults.append(f'{where}: engine code includes "{name}", which is not an engine header')
         elif target[2] != facility and target[2] not in uses.get(facility, set()):

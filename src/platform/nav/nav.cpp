@@ -20,8 +20,11 @@
 #include <vector>
 
 #include "platform/log/log.h"
+#include "platform/nav/nav_internal.h"
 
 namespace plat::nav {
+
+using namespace detail;
 
 namespace {
 
@@ -30,19 +33,12 @@ namespace {
 constexpr float kCellSize = 0.25f;
 constexpr float kCellHeight = 0.02f;
 constexpr double kMaxCells = 4.0e6;
-constexpr float kMaxSlope = 45;    // degrees
-constexpr float kMaxClimb = 0.4f;  // step height, units
+constexpr float kMaxSlope = 45;  // degrees
 constexpr float kDefaultRadius = 0.5f;
 constexpr float kDefaultHeight = 2;
 
-constexpr float kArriveEpsilon = 0.05f;      // arrival when nearer than this even at stopping 0
 constexpr float kTeleportTolerance = 1e-3f;  // object moved by someone else
-const float kDestinationExtents[3] = {8, 8, 8};
-constexpr int kMaxPath = 1024;
-constexpr int kMaxStraight = 256;
-constexpr int kMaxCorridor = 255;  // the crowd's corridors hold fewer than 256 polygons
 constexpr int kQueryNodes = 8192;
-constexpr unsigned short kWalkFlag = 1;
 // Agents look for neighbours this many radii away. The crowd's neighbour grid has cells three
 // times the radius it is made for; made for a third of the search range, a search covers at most
 // 3 x 3 cells instead of about 7 x 7, which is what dense crowds spent their time on.
@@ -78,10 +74,6 @@ Box MakeBox(const SceneObject& o, Vec3 center, Vec3 size) {
   return b;
 }
 
-bool Finite(Vec3 v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 // Triangles of all boxes, each wound so that its normal points out of its box.
 struct Soup {
   std::vector<float> verts;
@@ -115,60 +107,6 @@ bool AddBox(Soup& soup, const SceneObject& o, Vec3 center, Vec3 size) {
   return true;
 }
 
-float StraightLength(dtNavMeshQuery& q, const float* start, const float* end, const dtPolyRef* path,
-                     int n) {
-  float pts[kMaxStraight * 3];
-  int count = 0;
-  if (dtStatusFailed(
-          q.findStraightPath(start, end, path, n, pts, nullptr, nullptr, &count, kMaxStraight)) ||
-      count == 0)
-    return dtVdist(start, end);
-  float len = 0;
-  for (int i = 1; i < count; ++i) len += dtVdist(&pts[(i - 1) * 3], &pts[i * 3]);
-  // Past the corner limit the rest is taken as a straight line.
-  if (count == kMaxStraight) len += dtVdist(&pts[(count - 1) * 3], end);
-  return len;
-}
-
-void ToF(Vec3 v, float* out) {
-  out[0] = v.x;
-  out[1] = v.y;
-  out[2] = v.z;
-}
-Vec3 FromF(const float* f) {
-  return {f[0], f[1], f[2]};
-}
-
-}  // namespace
-
-struct NavSystem::Impl {
-  dtNavMesh* mesh = nullptr;
-  dtNavMeshQuery* query = nullptr;
-  dtCrowd* crowd = nullptr;
-  dtQueryFilter filter;
-  int crowdCapacity = 0;
-  float crowdMaxRadius = 0;
-  uint64_t version = 0;
-  std::vector<Ref<NavAgent>> agents;
-  dtPolyRef path[kMaxPath];
-
-  Impl() {
-    filter.setIncludeFlags(kWalkFlag);
-    filter.setExcludeFlags(0);
-  }
-  ~Impl() { Free(); }
-  void Free() {
-    dtFreeCrowd(crowd);
-    dtFreeNavMeshQuery(query);
-    dtFreeNavMesh(mesh);
-    crowd = nullptr;
-    query = nullptr;
-    mesh = nullptr;
-  }
-};
-
-namespace {
-
 dtCrowdAgentParams ParamsOf(const NavAgent& a) {
   dtCrowdAgentParams p;
   std::memset(&p, 0, sizeof p);
@@ -184,17 +122,6 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   return p;
-}
-
-void Halt(dtCrowdAgent* ag) {
-  dtVset(ag->vel, 0, 0, 0);
-  dtVset(ag->nvel, 0, 0, 0);
-  dtVset(ag->dvel, 0, 0, 0);
-  ag->desiredSpeed = 0;
-}
-
-float ArriveDistance(const NavAgent& a) {
-  return std::max(a.arriveDistance, kArriveEpsilon);
 }
 
 void SetFlag(dtCrowdAgent& ag, unsigned char flag, bool on) {
@@ -216,17 +143,6 @@ void ChooseSteering(dtCrowdAgent& ag) {
   const bool still = ag.targetState == DT_CROWDAGENT_TARGET_NONE && ag.desiredSpeed == 0 &&
                      dtVlenSqr(ag.dvel) == 0;
   SetFlag(ag, DT_CROWD_OBSTACLE_AVOIDANCE, !still);
-}
-
-// The nearest mesh point to p when p stands over polygon ref within a step's height: the answer
-// the nearest-polygon search gives there, without searching the tiles around it.
-bool OverPolygon(dtNavMeshQuery& q, dtPolyRef ref, const float* p, float* nearest, dtPolyRef& out) {
-  bool over = false;
-  if (dtStatusFailed(q.closestPointOnPoly(ref, p, nearest, &over)) || !over ||
-      std::fabs(nearest[1] - p[1]) > kMaxClimb)
-    return false;
-  out = ref;
-  return true;
 }
 
 }  // namespace
@@ -730,192 +646,6 @@ bool NavSystem::Sync(NavAgent& a) {
   // walked unless the agent is stopped).
   if (a.hasPath_) ApplyPath(a, a.destination_);
   return true;
-}
-
-// A walking agent retargeted within the polygon it is already heading for (a chaser whose quarry
-// moved a little): the walked path stays, only its end point moves. The remaining distance is
-// left as a lower bound (the straight line) unless that is short enough to mean arrival; asking
-// for it, or the next step, makes it exact.
-bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
-  Impl& m = *impl_;
-  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
-  a.destination_ = FromF(end);
-  a.remaining_ = dtVdist(ag->npos, end);
-  a.remainingExact_ = false;
-  if (a.remaining_ <= ArriveDistance(a)) {
-    a.remaining_ = StraightLength(*m.query, ag->npos, end, ag->corridor.getPath(),
-                                  ag->corridor.getPathCount());
-    a.remainingExact_ = true;
-    if (a.remaining_ <= ArriveDistance(a)) {
-      a.arrived_ = true;
-      a.moving_ = false;
-      m.crowd->resetMoveTarget(a.crowdIndex_);
-      Halt(ag);
-      return true;
-    }
-  }
-  const int count = ag->corridor.getPathCount();
-  std::copy_n(ag->corridor.getPath(), count, m.path);
-  ag->corridor.setCorridor(end, m.path, count);
-  dtVcopy(ag->targetPos, end);
-  return true;
-}
-
-bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
-  Impl& m = *impl_;
-  if (!Placed(a)) return false;
-  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
-  float tgt[3], end[3];
-  ToF(target, tgt);
-  const bool walking = a.moving_ && !a.stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
-                       ag->targetRef == ag->corridor.getLastPoly();
-  dtPolyRef endRef = 0;
-  if (!(walking && OverPolygon(*m.query, ag->targetRef, tgt, end, endRef)) &&
-      (dtStatusFailed(
-           m.query->findNearestPoly(tgt, kDestinationExtents, &m.filter, &endRef, end)) ||
-       !endRef))
-    return false;
-  dtPolyRef startRef = ag->corridor.getFirstPoly();
-  if (!startRef) return false;
-  if (walking && ag->targetRef == endRef) return MoveEnd(a, end);
-  int n = 0;
-  dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, m.path, &n, kMaxPath);
-  if (dtStatusFailed(st) || n == 0) return false;
-  if (m.path[n - 1] != endRef) {
-    // Unreachable: head for the nearest reachable point instead.
-    endRef = m.path[n - 1];
-    float clamped[3];
-    m.query->closestPointOnPoly(endRef, end, clamped, nullptr);
-    dtVcopy(end, clamped);
-  }
-  float remaining = StraightLength(*m.query, ag->npos, end, m.path, n);
-
-  a.destination_ = FromF(end);
-  a.hasPath_ = true;
-  a.remaining_ = remaining;
-  a.remainingExact_ = true;
-  a.arrived_ = remaining <= ArriveDistance(a);
-  a.moving_ = !a.stopped_ && !a.arrived_;
-  if (!a.moving_) {
-    m.crowd->resetMoveTarget(a.crowdIndex_);
-    if (a.arrived_) Halt(ag);
-    return true;
-  }
-  ag->ncorners = 0;  // a new path: look for shortcuts at the next step (ChooseSteering)
-  if (n <= kMaxCorridor) {
-    // The path is already known: hand it to the crowd rather than let it search again.
-    ag->corridor.reset(startRef, ag->npos);
-    ag->corridor.setCorridor(end, m.path, n);
-    ag->boundary.reset();
-    ag->partial = false;
-    ag->targetRef = endRef;
-    dtVcopy(ag->targetPos, end);
-    ag->targetPathqRef = DT_PATHQ_INVALID;
-    ag->targetReplan = false;
-    ag->targetReplanTime = 0;
-    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
-  } else {
-    m.crowd->requestMoveTarget(a.crowdIndex_, endRef, end);
-  }
-  return true;
-}
-
-bool NavSystem::GoTo(NavAgent& a, Vec3 target) {
-  if (!a.IsEnabledInTree() || !Finite(target) || !EnsureMesh()) return false;
-  Register(a);
-  if (!Sync(a)) return false;
-  return ApplyPath(a, target);
-}
-
-void NavSystem::Stop(NavAgent& a) {
-  if (a.stopped_) return;
-  if (a.hasPath_) {
-    a.remaining_ = RemainingDistance(a);
-    a.remainingExact_ = true;
-  }
-  a.stopped_ = true;
-  a.moving_ = false;
-  a.velocity_ = {};
-  if (Placed(a)) {
-    impl_->crowd->resetMoveTarget(a.crowdIndex_);
-    Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
-  }
-}
-
-void NavSystem::Resume(NavAgent& a) {
-  if (!a.stopped_) return;
-  a.stopped_ = false;
-  if (a.hasPath_ && !a.arrived_ && a.IsEnabledInTree() && EnsureMesh() && Sync(a))
-    ApplyPath(a, a.destination_);
-}
-
-void NavSystem::ClearRoute(NavAgent& a) {
-  if (Placed(a)) {
-    impl_->crowd->resetMoveTarget(a.crowdIndex_);
-    Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
-  }
-  a.hasPath_ = a.arrived_ = a.moving_ = false;
-  a.remaining_ = 0;
-  a.remainingExact_ = true;
-  a.velocity_ = {};
-}
-
-float NavSystem::RemainingDistance(const NavAgent& a) {
-  if (!a.hasPath_) return 0;
-  if (a.remainingExact_ || !Placed(a)) return a.remaining_;
-  Impl& m = *impl_;
-  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
-  float end[3];
-  ToF(a.destination_, end);
-  float len;
-  const dtPathCorridor& c = ag->corridor;
-  if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && c.getLastPoly() == ag->targetRef) {
-    len = StraightLength(*m.query, c.getPos(), c.getTarget(), c.getPath(), c.getPathCount());
-  } else {
-    // The crowd is still searching (a very long path): search once here.
-    int n = 0;
-    dtPolyRef endRef = 0;
-    float snapped[3];
-    m.query->findNearestPoly(end, kDestinationExtents, &m.filter, &endRef, snapped);
-    if (!endRef ||
-        dtStatusFailed(m.query->findPath(c.getFirstPoly(), endRef, ag->npos, end, &m.filter, m.path,
-                                         &n, kMaxPath)) ||
-        n == 0)
-      return a.remaining_;
-    len = StraightLength(*m.query, ag->npos, end, m.path, n);
-  }
-  a.remaining_ = len;
-  a.remainingExact_ = true;
-  return len;
-}
-
-bool NavSystem::NearestPoint(Vec3 p, Vec3& out, Vec3 halfExtents) {
-  if (!EnsureMesh() || !Finite(p)) return false;
-  float c[3], e[3], r[3];
-  ToF(p, c);
-  ToF(halfExtents, e);
-  dtPolyRef ref = 0;
-  if (dtStatusFailed(impl_->query->findNearestPoly(c, e, &impl_->filter, &ref, r)) || !ref)
-    return false;
-  out = FromF(r);
-  return true;
-}
-
-float NavSystem::PathLength(Vec3 a, Vec3 b) {
-  if (!EnsureMesh() || !Finite(a) || !Finite(b)) return -1;
-  Impl& m = *impl_;
-  float pa[3], pb[3], sa[3], sb[3];
-  ToF(a, pa);
-  ToF(b, pb);
-  dtPolyRef ra = 0, rb = 0;
-  m.query->findNearestPoly(pa, kDestinationExtents, &m.filter, &ra, sa);
-  m.query->findNearestPoly(pb, kDestinationExtents, &m.filter, &rb, sb);
-  if (!ra || !rb) return -1;
-  int n = 0;
-  if (dtStatusFailed(m.query->findPath(ra, rb, sa, sb, &m.filter, m.path, &n, kMaxPath)) ||
-      n == 0 || m.path[n - 1] != rb)
-    return -1;
-  return StraightLength(*m.query, sa, sb, m.path, n);
 }
 
 void NavSystem::StepNavigation(float dt) {

@@ -1,0 +1,82 @@
+// What the navigation facility's own files share: the Detour objects behind NavSystem and the
+// small conversions between them and ours. Not for use outside src/platform/nav.
+#pragma once
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/nav/nav.h"
+
+namespace plat::nav::detail {
+
+constexpr float kMaxClimb = 0.4f;        // step height, units
+constexpr float kArriveEpsilon = 0.05f;  // arrival when nearer than this even at stopping 0
+inline const float kDestinationExtents[3] = {8, 8, 8};
+constexpr int kMaxPath = 1024;
+constexpr int kMaxStraight = 256;
+constexpr int kMaxCorridor = 255;  // the crowd's corridors hold fewer than 256 polygons
+constexpr unsigned short kWalkFlag = 1;
+
+inline bool Finite(Vec3 v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+inline void ToF(Vec3 v, float* out) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+inline Vec3 FromF(const float* f) {
+  return {f[0], f[1], f[2]};
+}
+
+inline void Halt(dtCrowdAgent* ag) {
+  dtVset(ag->vel, 0, 0, 0);
+  dtVset(ag->nvel, 0, 0, 0);
+  dtVset(ag->dvel, 0, 0, 0);
+  ag->desiredSpeed = 0;
+}
+
+inline float ArriveDistance(const NavAgent& a) {
+  return std::max(a.arriveDistance, kArriveEpsilon);
+}
+
+}  // namespace plat::nav::detail
+
+namespace plat::nav {
+
+struct NavSystem::Impl {
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  dtQueryFilter filter;
+  int crowdCapacity = 0;
+  float crowdMaxRadius = 0;
+  uint64_t version = 0;
+  std::vector<Ref<NavAgent>> agents;
+  dtPolyRef path[detail::kMaxPath];
+
+  Impl() {
+    filter.setIncludeFlags(detail::kWalkFlag);
+    filter.setExcludeFlags(0);
+  }
+  ~Impl() { Free(); }
+  void Free() {
+    dtFreeCrowd(crowd);
+    dtFreeNavMeshQuery(query);
+    dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+  }
+};
+
+}  // namespace plat::nav
