@@ -21,38 +21,86 @@ nlohmann::ordered_json ToNlohmann(const Value& v) {
   return obj;
 }
 
-Value FromNlohmann(const nlohmann::ordered_json& j) {
-  switch (j.type()) {
-    case nlohmann::json::value_t::boolean:
-      return Value(j.get<bool>());
-    case nlohmann::json::value_t::number_integer:
-      return Value(j.get<int64_t>());
-    case nlohmann::json::value_t::number_unsigned:
-      return Value(static_cast<int64_t>(j.get<uint64_t>()));
-    case nlohmann::json::value_t::number_float:
-      return Value(j.get<double>());
-    case nlohmann::json::value_t::string:
-      return Value(j.get<std::string>());
-    case nlohmann::json::value_t::array: {
-      Value::Array arr;
-      arr.reserve(j.size());
-      for (const auto& e : j) arr.push_back(FromNlohmann(e));
-      return Value(std::move(arr));
-    }
-    case nlohmann::json::value_t::object: {
-      Value::Object obj;
-      obj.reserve(j.size());
-      for (auto it = j.begin(); it != j.end(); ++it)
-        obj.emplace_back(it.key(), FromNlohmann(it.value()));
-      return Value(std::move(obj));
-    }
-    default:
-      return Value();
+// Builds the Value straight from the parser's events, with no DOM of the JSON library in between.
+// Members and elements of the open containers wait on two shared stacks, so each container is
+// allocated once at its final size when it closes.
+class ValueReader {
+ public:
+  Value& result() { return root_; }
+  const std::string& error() const { return error_; }
+
+  bool null() { return Put(Value()); }
+  bool boolean(bool b) { return Put(Value(b)); }
+  bool number_integer(int64_t i) { return Put(Value(i)); }
+  bool number_unsigned(uint64_t u) { return Put(Value(static_cast<int64_t>(u))); }
+  bool number_float(double d, const std::string&) { return Put(Value(d)); }
+  bool string(std::string& s) { return Put(Value(std::move(s))); }
+  bool binary(nlohmann::ordered_json::binary_t&) { return false; }  // not in JSON text
+
+  bool start_object(size_t) {
+    open_.push_back(Open{true, members_.size(), target_});
+    return true;
   }
-}
+  bool key(std::string& k) {
+    // A repeated key keeps its first place and takes the last value.
+    for (size_t i = open_.back().mark; i < members_.size(); ++i)
+      if (members_[i].first == k) return target_ = i, true;
+    members_.emplace_back(std::move(k), Value());
+    target_ = members_.size() - 1;
+    return true;
+  }
+  bool end_object() { return Put(Value(Take(members_, Close().mark))); }
+  bool start_array(size_t) {
+    open_.push_back(Open{false, items_.size(), target_});
+    return true;
+  }
+  bool end_array() { return Put(Value(Take(items_, Close().mark))); }
+  bool parse_error(size_t, const std::string&, const nlohmann::detail::exception& e) {
+    error_ = e.what();
+    return false;
+  }
+
+ private:
+  struct Open {
+    bool object;
+    size_t mark;         // where its members or elements start on their stack
+    size_t outerTarget;  // the member of the enclosing object this container is the value of
+  };
+
+  // The closed container's members or elements, off their stack.
+  template <class Stack>
+  static Stack Take(Stack& stack, size_t mark) {
+    const auto from = stack.begin() + static_cast<ptrdiff_t>(mark);
+    Stack taken(std::make_move_iterator(from), std::make_move_iterator(stack.end()));
+    stack.erase(from, stack.end());
+    return taken;
+  }
+  Open Close() {
+    Open o = open_.back();
+    open_.pop_back();
+    target_ = o.outerTarget;
+    return o;
+  }
+  bool Put(Value v) {
+    if (open_.empty())
+      root_ = std::move(v);
+    else if (open_.back().object)
+      members_[target_].second = std::move(v);
+    else
+      items_.push_back(std::move(v));
+    return true;
+  }
+
+  Value root_;
+  std::vector<Open> open_;
+  Value::Object members_;
+  Value::Array items_;
+  size_t target_ = 0;
+  std::string error_;
+};
 
 // Nesting depth of arrays and objects outside strings; stops counting past the limit. Value's own
-// conversion and destructor recurse once per level.
+// destructor and copies recurse once per level.
 bool WithinDepth(std::string_view text, int maxDepth) {
   int depth = 0;
   bool inString = false;
@@ -113,19 +161,12 @@ bool Value::FromJson(std::string_view text, Value& out, std::string& error, int 
     error = "nested deeper than " + std::to_string(maxDepth) + " levels";
     return false;
   }
-  nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    // Parse again with exceptions only to learn where it failed.
-    try {
-      auto ignored = nlohmann::ordered_json::parse(text);
-      (void)ignored;
-      error = "malformed JSON";
-    } catch (const nlohmann::json::exception& e) {
-      error = e.what();
-    }
+  ValueReader reader;
+  if (!nlohmann::ordered_json::sax_parse(text, &reader)) {
+    error = reader.error().empty() ? "malformed JSON" : reader.error();
     return false;
   }
-  out = FromNlohmann(j);
+  out = std::move(reader.result());
   return true;
 }
 
