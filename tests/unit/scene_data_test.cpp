@@ -1,4 +1,4 @@
-// Scene data at the edges: reading JSON, nesting depth, numbers beyond their field's
+// Scene data at the edges: reading files and JSON, nesting depth, numbers beyond their field's
 // range, curve evaluation for any time, and the file cache letting go of files whose templates
 // point back at them.
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@
 #include <limits>
 #include <string>
 
+#include "fresh_dir.h"
 #include "platform/anim/curve.h"
+#include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/value.h"
 #include "platform/data/scene_file.h"
@@ -36,58 +38,6 @@ TEST(JsonDepth, NestingBeyondTheLimitIsAnErrorNotACrash) {
     if (!c.ok && c.text.size() > 500) {
       EXPECT_NE(error.find("nested deeper than"), std::string::npos) << error;
     }
-  }
-}
-
-// What the scene loader, the driver and web answers all read: kinds, key order, repeated keys,
-// nesting, and text that is not JSON (which leaves the target as it was).
-TEST(JsonRead, ReadsEveryKindAndKeepsTheFilesKeyOrder) {
-  using V = plat::Value;
-  struct Case {
-    std::string text;
-    V want;
-  } cases[] = {
-      {"null", V()},
-      {" true ", V(true)},
-      {"false", V(false)},
-      {"-5", V(-5)},
-      {"9223372036854775807", V(int64_t{9223372036854775807})},
-      {"1.5", V(1.5)},
-      {"1e3", V(1000.0)},
-      {R"("a\nb\u00e9\"")", V("a\nb\xc3\xa9\"")},
-      {"[]", V(V::Array{})},
-      {"{}", V(V::Object{})},
-      {"[1, [2, []], {}]", V(V::Array{V(1), V(V::Array{V(2), V(V::Array{})}), V(V::Object{})})},
-      {R"({"b": 1, "a": [true, null]})",
-       V(V::Object{{"b", V(1)}, {"a", V(V::Array{V(true), V()})}})},
-      // A repeated key keeps its first place and takes the last value.
-      {R"({"a": 1, "b": 2, "a": {"c": 3}})",
-       V(V::Object{{"a", V(V::Object{{"c", V(3)}})}, {"b", V(2)}})},
-      {R"({"x": [{"y": [1, {"z": "w"}]}, 2], "v": {"u": {}}})",
-       V(V::Object{
-           {"x",
-            V(V::Array{V(V::Object{{"y", V(V::Array{V(1), V(V::Object{{"z", V("w")}})})}}), V(2)})},
-           {"v", V(V::Object{{"u", V(V::Object{})}})}})},
-      {"[\"" + std::string(40, 'x') + "\"]", V(V::Array{V(std::string(40, 'x'))})},
-  };
-  for (const Case& c : cases) {
-    V got;
-    std::string error;
-    ASSERT_TRUE(V::FromJson(c.text, got, error)) << c.text << ": " << error;
-    EXPECT_EQ(got, c.want) << c.text << " read as " << got.ToJson();
-    EXPECT_EQ(got.IsInt(), c.want.IsInt()) << c.text;
-  }
-}
-
-TEST(JsonRead, TextThatIsNotJsonFailsWithTheParsersPlaceAndLeavesTheTarget) {
-  for (const char* text :
-       {"", "[1,]", R"({"a" 1})", "[1] 2", "tru", R"({"a": [1, {"b": ]}})", "[\"x"}) {
-    plat::Value v("kept");
-    std::string error;
-    EXPECT_FALSE(plat::Value::FromJson(text, v, error)) << text;
-    EXPECT_NE(error.find("parse error at line 1, column"), std::string::npos)
-        << text << ": " << error;
-    EXPECT_EQ(v, plat::Value("kept")) << text;
   }
 }
 

@@ -104,6 +104,25 @@ TEST(BrokenSceneDeep, DeepNestingIsRefusedWithOneLine) {
       << r.output.substr(0, 2000);
 }
 
+// A folder where a file should be is a read that fails with one line (it used to abort the run).
+TEST(BrokenSceneFolder, AFolderNamedAsTheBuildListOrASceneExitsTwo) {
+  auto dir = TempDir("folder");
+  std::filesystem::create_directories(dir / "level.json");
+  std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "a", "file": "level.json"}]})";
+  const struct {
+    std::string build;
+    const char* says;
+  } cases[] = {
+      {(dir / "build.json").string(), "level.json: cannot read the file"},
+      {(dir / "level.json").string(), "level.json: cannot read the build list"},
+  };
+  for (const auto& c : cases) {
+    RunResult r = RunDriver("--data-dir " + (dir / "data").string() + " --build " + c.build);
+    EXPECT_EQ(r.exitCode, 2) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
+}
+
 TEST(BadOption, ExitsTwo) {
   EXPECT_EQ(RunDriver("--no-such-option").exitCode, 2);
   EXPECT_EQ(RunDriver("--host carrier-pigeon").exitCode, 2);

@@ -1,5 +1,6 @@
 #include "platform/core/assets.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -26,11 +27,33 @@ uint16_t ReadLE16(const unsigned char* p) {
   return uint16_t(p[0] | (p[1] << 8));
 }
 
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
+// A regular file in one read of its size (a character at a time costs about 20 instructions a
+// byte), then whatever follows (a pipe, a kernel file that states no size, a file that grew). A
+// read error (a folder) is a failure that leaves `out` alone: the stream buffer throws on it.
+template <class Bytes>
+bool ReadWhole(const std::string& path, Bytes& out) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::error_code ec;
+  uintmax_t size =
+      std::filesystem::is_regular_file(path, ec) ? std::filesystem::file_size(path, ec) : 0;
+  if (ec) size = 0;
+  Bytes data;
+  size_t chunk = std::max<size_t>(static_cast<size_t>(size) + 1, 4096);  // + 1: meets the end
+  while (in) {
+    const size_t have = data.size();
+    data.resize(have + chunk);
+    in.read(reinterpret_cast<char*>(data.data() + have), static_cast<std::streamsize>(chunk));
+    data.resize(have + static_cast<size_t>(in.gcount()));
+    chunk = std::max(chunk, data.size());
+  }
+  if (in.bad()) return false;
+  out = std::move(data);
   return true;
+}
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
+  return ReadWhole(path, out);
 }
 
 // Asset paths stay inside the asset folder.
@@ -44,10 +67,7 @@ bool SafeRelative(const std::string& path) {
 }  // namespace
 
 bool ReadTextFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  return ReadWhole(path, out);
 }
 
 void SetAssetRoot(std::string root) {
