@@ -192,6 +192,40 @@ TEST_F(NavScene, DisabledAgentStandsStillAndRefusesDestinations) {
   EXPECT_GT(WalkUntilArrived(60 * 10), 0);
 }
 
+// Caught creatures leave the walk and come back within a frame, over and over: the agents around
+// them keep walking, and each one that comes back walks its path again.
+TEST_F(NavScene, AgentsLeavingAndRejoiningEveryFrameLeaveTheOthersWalking) {
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 6; ++i) {
+    auto& o = e.CreateObject("rejoin" + std::to_string(i));
+    o.SetPosition({-8.0f + 3.0f * static_cast<float>(i), 0, -8});
+    agents.push_back(&o.Add<NavAgent>());
+    // Neighbours 3 apart push each other off a goal closer than about 0.2 (separation).
+    agents.back()->arriveDistance = 0.3f;
+  }
+  for (NavAgent* a : agents) ASSERT_TRUE(a->GoTo(a->object().position() + Vec3{0, 0, 5}));
+  for (int frame = 0; frame < 180; ++frame) {
+    NavAgent& leaving = *agents[static_cast<size_t>(frame % 3)];
+    leaving.Stop();
+    leaving.SetEnabled(false);
+    leaving.SetEnabled(true);
+    leaving.Resume();
+    if (!leaving.hasRoute()) {
+      ASSERT_TRUE(leaving.GoTo(leaving.object().position() + Vec3{0, 0, 1}));
+    }
+    e.RunFrame(kDt);
+  }
+  for (size_t i = 3; i < agents.size(); ++i)
+    EXPECT_TRUE(agents[i]->arrived()) << "agent " << i << " left " << agents[i]->pathRemaining();
+  for (NavAgent* a : agents) EXPECT_TRUE(a->onMesh());
+  // The ones that kept leaving walk on once they stop doing so.
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(agents[static_cast<size_t>(i)]->GoTo({-8.0f + 3.0f * i, 0, -2}));
+  Frames(60 * 4);
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(agents[static_cast<size_t>(i)]->arrived()) << "agent " << i;
+}
+
 TEST_F(NavScene, StandsStillAtTimeScaleZero) {
   ASSERT_TRUE(walker->GoTo({8, 0, -5}));
   Frames(10);

@@ -243,6 +243,7 @@ bool NavSystem::HasMesh() const {
 void NavSystem::Register(NavAgent& agent) {
   if (agent.registered_) return;
   agent.registered_ = true;
+  agent.registryIndex_ = impl_->agents.size();
   impl_->agents.emplace_back(agent);
 }
 
@@ -250,10 +251,10 @@ void NavSystem::Unregister(NavAgent& agent) {
   if (Placed(agent)) impl_->crowd->removeAgent(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
   agent.registered_ = false;
+  // Emptied in place (a caught creature leaves every frame); the next step drops empty entries.
   auto& v = impl_->agents;
-  v.erase(
-      std::remove_if(v.begin(), v.end(), [&](const Ref<NavAgent>& r) { return r.get() == &agent; }),
-      v.end());
+  if (agent.registryIndex_ < v.size() && v[agent.registryIndex_].get() == &agent)
+    v[agent.registryIndex_] = Ref<NavAgent>();
 }
 
 namespace {
@@ -652,7 +653,13 @@ void NavSystem::StepNavigation(float dt) {
   EnsureMesh();
   Impl& m = *impl_;
   auto& v = m.agents;
-  v.erase(std::remove_if(v.begin(), v.end(), [](const Ref<NavAgent>& r) { return !r; }), v.end());
+  size_t kept = 0;
+  for (size_t i = 0; i < v.size(); ++i)
+    if (NavAgent* a = v[i].get()) {
+      a->registryIndex_ = kept;
+      v[kept++] = v[i];
+    }
+  v.resize(kept);
   if (dt <= 0 || !m.mesh) return;
   // Copy: placing an agent may replace the crowd, which walks the list.
   std::vector<NavAgent*> live;

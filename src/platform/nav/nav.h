@@ -14,6 +14,7 @@
 // docs/navigation.md.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -90,6 +91,7 @@ class NavAgent : public Component {
 
   int crowdIndex_ = -1;
   bool registered_ = false;
+  size_t registryIndex_ = 0;  // its place in the system's list while registered
   uint64_t meshVersion_ = 0;  // mesh the crowd index belongs to
   Vec3 lastPosition_;         // what the agent last wrote to its object
   bool hasPath_ = false;
