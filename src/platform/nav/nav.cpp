@@ -630,7 +630,11 @@ bool NavSystem::Sync(NavAgent& a) {
   dtCrowdAgentParams p = ParamsOf(a);
   int idx = m.crowd->addAgent(nearest, &p);
   if (idx < 0) {
-    if (!MakeCrowd(m.crowdCapacity * 2, m.crowdMaxRadius)) return false;
+    // Room for every registered agent at once: each new crowd drops the placed agents, and each
+    // of those plans its path again when placed anew (a thousand spawns would otherwise pass
+    // through several crowds).
+    const int registered = static_cast<int>(m.agents.size());
+    if (!MakeCrowd(std::max(m.crowdCapacity * 2, registered), m.crowdMaxRadius)) return false;
     idx = m.crowd->addAgent(nearest, &p);
     if (idx < 0) return false;
   }
