@@ -550,6 +550,7 @@ bool NavSystem::EnsureMesh() {
     m.Free();
     return fail("query");
   }
+  m.shared.Reset(m.mesh, &m.filter);
   stats_.ok = true;
   stats_.polygons = polygons;
   stats_.milliseconds =

@@ -141,6 +141,17 @@ class NavSystem : public EngineSystem {
   void ClearRoute(NavAgent& agent);
   float RemainingDistance(const NavAgent& agent);
 
+  // For tests: the polygons of the path the agent walks, its own first (empty without one), and
+  // those of a search of its own from where it stands to the nearest mesh point to `target`, not
+  // shared with other agents heading there.
+  std::vector<uint64_t> RoutePolygons(const NavAgent& agent) const;
+  std::vector<uint64_t> LoneSearchPolygons(const NavAgent& agent, Vec3 target);
+  // What the path search counts for the way along `polygons` from where the agent stands to its
+  // destination (lengths between the middles of the edges crossed); -1 where it cannot tell.
+  float RouteSearchCost(const NavAgent& agent, const std::vector<uint64_t>& polygons);
+  // Searches grown from a destination and shared by the agents heading there, since the mesh.
+  int sharedSearches() const;
+
  private:
   struct Impl;
   bool Placed(const NavAgent& agent) const;

@@ -15,6 +15,7 @@
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/nav/nav.h"
+#include "platform/nav/nav_shared_internal.h"
 
 namespace plat::nav::detail {
 
@@ -62,6 +63,7 @@ struct NavSystem::Impl {
   float crowdMaxRadius = 0;
   uint64_t version = 0;
   std::vector<Ref<NavAgent>> agents;
+  detail::SharedSearches shared;  // of the current mesh
   dtPolyRef path[detail::kMaxPath];
 
   Impl() {
@@ -70,6 +72,7 @@ struct NavSystem::Impl {
   }
   ~Impl() { Free(); }
   void Free() {
+    shared.Reset(nullptr, nullptr);
     dtFreeCrowd(crowd);
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);

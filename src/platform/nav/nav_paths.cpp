@@ -84,15 +84,14 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
                        ag->targetRef == ag->corridor.getLastPoly();
   dtPolyRef endRef = 0;
   if (!(walking && OverPolygon(*m.query, ag->targetRef, tgt, end, endRef)) &&
-      (dtStatusFailed(
-           m.query->findNearestPoly(tgt, kDestinationExtents, &m.filter, &endRef, end)) ||
+      (dtStatusFailed(m.shared.FindNearest(*m.query, tgt, kDestinationExtents, &endRef, end)) ||
        !endRef))
     return false;
   dtPolyRef startRef = ag->corridor.getFirstPoly();
   if (!startRef) return false;
   if (walking && ag->targetRef == endRef) return MoveEnd(a, end);
   int n = 0;
-  dtStatus st = m.query->findPath(startRef, endRef, ag->npos, end, &m.filter, m.path, &n, kMaxPath);
+  dtStatus st = m.shared.FindPath(*m.query, startRef, endRef, ag->npos, end, m.path, &n, kMaxPath);
   if (dtStatusFailed(st) || n == 0) return false;
   if (m.path[n - 1] != endRef) {
     // Unreachable: head for the nearest reachable point instead.
@@ -229,6 +228,43 @@ float NavSystem::PathLength(Vec3 a, Vec3 b) {
       n == 0 || m.path[n - 1] != rb)
     return -1;
   return StraightLength(*m.query, sa, sb, m.path, n);
+}
+
+std::vector<uint64_t> NavSystem::RoutePolygons(const NavAgent& a) const {
+  if (!Placed(a) || !a.hasPath_) return {};
+  const dtPathCorridor& c = impl_->crowd->getAgent(a.crowdIndex_)->corridor;
+  return {c.getPath(), c.getPath() + c.getPathCount()};
+}
+
+std::vector<uint64_t> NavSystem::LoneSearchPolygons(const NavAgent& a, Vec3 target) {
+  Impl& m = *impl_;
+  if (!Placed(a) || !Finite(target)) return {};
+  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+  float tgt[3], end[3];
+  ToF(target, tgt);
+  dtPolyRef endRef = 0;
+  int n = 0;
+  if (dtStatusFailed(m.query->findNearestPoly(tgt, kDestinationExtents, &m.filter, &endRef, end)) ||
+      !endRef ||
+      dtStatusFailed(m.query->findPath(ag->corridor.getFirstPoly(), endRef, ag->npos, end,
+                                       &m.filter, m.path, &n, kMaxPath)))
+    return {};
+  return {m.path, m.path + n};
+}
+
+float NavSystem::RouteSearchCost(const NavAgent& a, const std::vector<uint64_t>& polygons) {
+  Impl& m = *impl_;
+  const MeshLinks* links = m.shared.Links();
+  if (!links || !Placed(a) || polygons.empty() || polygons.size() > kMaxPath) return -1;
+  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+  float end[3];
+  ToF(a.destination_, end);
+  std::copy(polygons.begin(), polygons.end(), m.path);
+  return SearchCost(*links, m.path, static_cast<int>(polygons.size()), ag->npos, end);
+}
+
+int NavSystem::sharedSearches() const {
+  return impl_->shared.treesGrown();
 }
 
 }  // namespace plat::nav

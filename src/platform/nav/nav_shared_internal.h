@@ -1,0 +1,108 @@
+// Path searches shared by the agents that head for the same destination (a thousand creatures
+// spawned at once walk to a handful of waypoints, chasers to the player). A destination asked for
+// again while the mesh stands gets one search outward from it over the whole mesh; the corridor
+// from any polygon is then a walk up that tree. The tree walks the points Detour's own search
+// walks (the middles of the edges between polygons, costs weighted by the polygons' area costs),
+// so it gives the corridor that search gives, ties aside.
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::nav::detail {
+
+// The mesh's links between polygons, each taken as a place on the way to a destination: link s of
+// polygon P to its neighbour Q stands at the middle of their shared edge, reached from Q, with the
+// way on leading through P.
+class MeshLinks {
+ public:
+  // False when the mesh has what the trees leave out (off-mesh connections): searches are then
+  // not shared.
+  bool Build(const dtNavMesh& mesh, const dtQueryFilter& filter);
+  const dtNavMesh* mesh() const { return mesh_; }
+  // The first link of polygon ref; -1 when it has none or ref is not on the mesh.
+  int First(dtPolyRef ref) const;
+
+  struct Link {
+    dtPolyRef poly = 0;  // P: the way on leads through it
+    dtPolyRef from = 0;  // Q: where the way comes from
+    int fromFirst = -1;  // Q's first link
+    int next = -1;       // P's next link
+    int back = -1;       // Q's link to P
+    float cost = 1;      // P's area cost per unit of length
+    bool open = false;   // P may be walked into from Q (it passes the filter, and Q links back)
+    float mid[3] = {};   // the middle of the edge, as the search sees it crossing from Q into P
+  };
+  std::vector<Link> links;
+
+ private:
+  const dtNavMesh* mesh_ = nullptr;
+  std::vector<int> tileBase_;  // index of each tile's first link
+};
+
+// What Detour's path search counts for a corridor from start to end: the lengths between the
+// middles of the edges crossed, each weighted by the area cost of the polygon it runs in; -1 when
+// two neighbours in it are not linked.
+float SearchCost(const MeshLinks& links, const dtPolyRef* path, int count, const float* start,
+                 const float* end);
+
+// Every way to one destination.
+class PathTree {
+ public:
+  void Grow(const MeshLinks& links, dtPolyRef endRef, const float* end);
+  // The corridor from startRef (the agent at start) to the destination, start first, as Detour's
+  // path search writes it (cut at maxPath); 0 when the destination cannot be reached from there.
+  int Route(const MeshLinks& links, dtPolyRef startRef, const float* start, dtPolyRef* path,
+            int maxPath) const;
+
+ private:
+  dtPolyRef endRef_ = 0;
+  std::vector<float> cost_;  // from each link's middle to the destination
+  std::vector<int> on_;      // the next link toward the destination; -1 past the last
+};
+
+class SharedSearches {
+ public:
+  // Forgets every destination (a new mesh or none).
+  void Reset(const dtNavMesh* mesh, const dtQueryFilter* filter);
+  // As q.findPath from startRef at start to endRef at end; the second request for the same
+  // destination grows its tree, and every request for it after that walks the tree.
+  dtStatus FindPath(const dtNavMeshQuery& q, dtPolyRef startRef, dtPolyRef endRef,
+                    const float* start, const float* end, dtPolyRef* path, int* count, int maxPath);
+  // As q.findNearestPoly, remembering the answers for the last few points asked for.
+  dtStatus FindNearest(const dtNavMeshQuery& q, const float* p, const float* extents,
+                       dtPolyRef* ref, float* nearest);
+  int treesGrown() const { return treesGrown_; }
+  // The mesh's links (built at the first shared search or at this call); null without a mesh or
+  // where searches are not shared.
+  const MeshLinks* Links();
+
+ private:
+  struct Destination {
+    dtPolyRef endRef = 0;
+    float end[3] = {};
+    int requests = 0;
+    uint64_t lastUse = 0;
+    PathTree tree;
+  };
+  struct Nearest {
+    float p[3], extents[3], nearest[3];
+    dtPolyRef ref;
+    uint64_t lastUse;
+  };
+  Destination& Find(dtPolyRef endRef, const float* end);
+
+  const dtNavMesh* mesh_ = nullptr;
+  const dtQueryFilter* filter_ = nullptr;
+  MeshLinks links_;
+  bool linksBuilt_ = false, linksUsable_ = false;
+  std::vector<Destination> destinations_;
+  std::vector<Nearest> nearest_;
+  uint64_t clock_ = 0;
+  int treesGrown_ = 0;
+};
+
+}  // namespace plat::nav::detail
