@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,8 +119,17 @@ uintmax_t SidecarBytes(const fs::path& dir) {
   return total;
 }
 
+// This thread's voluntary context switches so far: each is a wait on a lock or the disk. A slow
+// write without one was preempted (the machine is busy), not held up by the store.
+long VoluntarySwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return usage.ru_nvcsw;
+}
+
 // The game's pattern: writes at random moments 0 to 1 ms apart, so background work runs among
-// them. Reports the share of writes over 1 ms besides the percentiles.
+// them. Reports the share of writes over 1 ms besides the percentiles, and how many of those
+// waited (a voluntary switch) rather than being preempted on a loaded machine.
 void BM_SpacedWrites(benchmark::State& state) {
   TempStore store("spaced");
   const std::vector<std::string> keys = Keys();
@@ -127,15 +137,19 @@ void BM_SpacedWrites(benchmark::State& state) {
   std::uniform_int_distribution<int> pauseUs(0, 1000);
   std::vector<double> us;
   size_t i = 0;
+  int waited = 0;
   for (auto _ : state) {
+    const long before = VoluntarySwitches();
     const auto start = std::chrono::steady_clock::now();
     (*store).SetInt(keys[i % keys.size()], static_cast<int32_t>(i));
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     state.SetIterationTime(took.count());
     us.push_back(took.count() * 1e6);
+    if (us.back() > 1000 && VoluntarySwitches() > before) ++waited;
     ++i;
     std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(rng)));
   }
+  state.counters["over_1ms_waited"] = waited;
   state.counters["over_1ms"] =
       static_cast<double>(std::count_if(us.begin(), us.end(), [](double u) { return u > 1000; }));
   std::sort(us.begin(), us.end());
