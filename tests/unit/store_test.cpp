@@ -109,6 +109,16 @@ void ExpectHolds(Store& store, const std::string& key, const Value& value) {
   }
 }
 
+// The writer empties a log once its records are committed. An emptied log keeps its prepared
+// room, zero-filled, so the first record's size word tells whether it holds anything.
+bool LogsHoldNoRecord(const fs::path& dir) {
+  for (const char* suffix : {"-log0", "-log1", "-log2"}) {
+    const std::string bytes = ReadBytes(dir / ("store.db" + std::string(suffix)));
+    if (bytes.size() >= 4 && bytes.compare(0, 4, std::string(4, '\0')) != 0) return false;
+  }
+  return true;
+}
+
 TEST_F(StoreTest, AbsentKeysGiveFallbacks) {
   auto store = Open();
   EXPECT_FALSE(store->Has("missing"));
@@ -533,13 +543,7 @@ void LeaveCommitsInTheWal(const fs::path& dir, int keys) {
     auto store = Store::Open(dir);
     for (int i = 0; i < keys; ++i) {
       store->SetInt(Key("w", i), i);
-      for (int tries = 0; tries < 2000; ++tries) {
-        bool empty = true;
-        for (const char* suffix : {"-log0", "-log1", "-log2"}) {
-          std::error_code ec;
-          empty = empty && fs::file_size(dir / ("store.db" + std::string(suffix)), ec) == 0;
-        }
-        if (empty) break;
+      for (int tries = 0; tries < 2000 && !LogsHoldNoRecord(dir); ++tries) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
@@ -678,7 +682,9 @@ void ExpectStepsUpTo(Store& store, int32_t first, int32_t last) {
 
 // Every write acknowledged before a SIGKILL must be there afterwards, deletes included. The child
 // reports each step once its writes have returned; the parent kills it at a random moment, in
-// some rounds before the first ack, so that a kill can land in the middle of a recovery too.
+// some rounds before the first ack, so that a kill can land in the middle of a recovery too. Half
+// the rounds write at a game's pace (0 to 1 ms apart) rather than back to back, so the kill also
+// lands while the writer switches logs and zeroes the ones it emptied, not only among compactions.
 TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
   constexpr int kRounds = 40;
   constexpr int32_t kRoundStride = 10'000'000;
@@ -691,6 +697,8 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     const bool waitForAck = round % 4 != 3;
+    const bool gamePace = round % 2 == 1;
+    const unsigned childSeed = static_cast<unsigned>(rng());
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -699,9 +707,12 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
       close(fds[0]);
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       auto store = Store::Open(dir_);
+      std::mt19937 pace(childSeed);
+      std::uniform_int_distribution<int> pauseUs(0, 1000);
       for (int32_t i = round * kRoundStride; i < (round + 1) * kRoundStride; ++i) {
         KillTestStep(*store, i);
         if (write(fds[1], &i, sizeof i) != static_cast<ssize_t>(sizeof i)) _exit(2);
+        if (gamePace) std::this_thread::sleep_for(std::chrono::microseconds(pauseUs(pace)));
       }
       _exit(3);
     }
@@ -716,7 +727,9 @@ TEST_F(StoreTest, AcknowledgedWritesSurviveSigkill) {
     };
     while (waitForAck && bytes.size() < sizeof(int32_t) && readSome() > 0) {
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng) / (waitForAck ? 1 : 4)));
+    // At a game's pace a few log switches take tens of milliseconds.
+    const int delay = delayUs(rng) * (gamePace ? 3 : 1) / (waitForAck ? 1 : 4);
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -42,6 +43,14 @@ constexpr int64_t kWalSizeLimit = 1 << 20;
 // A log past this size (or twice the last snapshot, for a large store) is replaced by a snapshot
 // of every value, so the logs stay small even while a slow fsync holds up the commits.
 constexpr off_t kCompactAbove = 512 * 1024;
+// Room the writer thread allocates and pre-faults in each log, so the game thread's appends are
+// copies into memory up to the compaction point; the mapping itself is address space only.
+constexpr off_t kLogRoom = kCompactAbove + 64 * 1024;
+constexpr size_t kLogMapBytes = 1 << 20;
+static_assert(kLogRoom <= static_cast<off_t>(kLogMapBytes));
+// Zeroed again each time a log is emptied, written or not: the game's next appends then land on
+// pages already dirty, which writeback may have cleaned and write-protected meanwhile.
+constexpr off_t kHotBytes = 64 * 1024;
 
 // "value" has no declared type on purpose: SQLite then keeps each value exactly as bound, so the
 // text "42" stays text and an int stays an int. WITHOUT ROWID makes the key the only b-tree.
@@ -346,7 +355,8 @@ Store::Entry ReadEntry(sqlite3_stmt* stmt) {
 }
 
 // --- The write log -------------------------------------------------------------------------
-// A write is acknowledged once its record is in the kernel (one pwrite, no fsync), which a killed
+// A write is acknowledged once its record is in the kernel's page cache (a copy into a shared
+// mapping of the log file, or a pwrite where no room was prepared; no fsync), which a killed
 // process cannot undo; the writer thread then commits records into SQLite in batches and empties
 // the logs whose records are all committed. Three log files take turns: the game appends to the
 // active one while the others wait for their commit. Every record carries the generation of the
@@ -495,8 +505,14 @@ struct LogFile {
   State state = State::kEmpty;
   off_t size = 0;                 // where the next record goes
   uint32_t newestGeneration = 0;  // of the records it holds
+  // The shared mapping and the prepared part of it: allocated, zeroed and faulted in by the
+  // writer thread while no one appends, so copying a record below room makes no system call.
+  char* map = nullptr;
+  off_t room = 0;
+  off_t written = 0;  // the end of everything written since it was last zeroed
 
   ~LogFile() {
+    if (map != nullptr) munmap(map, kLogMapBytes);
     if (fd >= 0) close(fd);
   }
   void MarkEmpty() {
@@ -534,6 +550,8 @@ std::vector<Op> ReadLog(LogFile& log) {
     rest.remove_prefix(kRecordHeader + size);
   }
   log.size = static_cast<off_t>(valid);
+  log.written = log.size;
+  log.room = 0;  // the file is cut to its records below
   log.state = valid == 0 ? LogFile::State::kEmpty : LogFile::State::kBusy;
   if (valid != bytes.size() && ftruncate(log.fd, log.size) != 0) {
     log::EngineError("store: could not cut the damaged end off " + log.path.string() + " (" +
@@ -542,8 +560,24 @@ std::vector<Op> ReadLog(LogFile& log) {
   return ops;
 }
 
-// Appends a whole record or nothing: a short write is cut off again.
+// The file never shrinks below the room, which stays mapped: its part of the torn record is zeroed.
+void CutTornRecord(LogFile& log) {
+  if (log.size < log.room) std::memset(log.map + log.size, 0, log.room - log.size);
+  if (ftruncate(log.fd, std::max(log.size, log.room)) != 0) {
+    // The torn record fails its check on the next open and is dropped there.
+  }
+}
+
+// Appends a whole record or nothing: a short write is cut off again. Within the prepared room it
+// is a copy into the mapping (the page cache itself), with no system call that could block.
 bool Append(LogFile& log, std::string_view record, int* error) {
+  const off_t end = log.size + static_cast<off_t>(record.size());
+  if (end <= log.room) {
+    std::memcpy(log.map + log.size, record.data(), record.size());
+    log.size = end;
+    log.written = std::max(log.written, end);
+    return true;
+  }
   size_t done = 0;
   while (done < record.size()) {
     const ssize_t n = pwrite(log.fd, record.data() + done, record.size() - done,
@@ -551,14 +585,32 @@ bool Append(LogFile& log, std::string_view record, int* error) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       *error = n < 0 ? errno : ENOSPC;
-      if (done > 0 && ftruncate(log.fd, log.size) != 0) {
-        // The torn record fails its check on the next open and is dropped there.
-      }
+      if (done > 0) CutTornRecord(log);
       return false;
     }
     done += static_cast<size_t>(n);
   }
-  log.size += static_cast<off_t>(record.size());
+  log.size = end;
+  log.written = std::max(log.written, end);
+  return true;
+}
+
+// Writer thread, on a log no one appends to: zeroes what was written (a stale record left behind
+// could be read back after a kill) and prepares the room, so the game's copies never fault in a
+// page or allocate a block. A disk too full for the room leaves it as it was: appends past the
+// room are pwrites, which report a full disk as it happens.
+bool ResetLog(LogFile& log) {
+  if (log.map == nullptr) return ftruncate(log.fd, 0) == 0;
+  const off_t hot = std::min(log.room, std::max(log.written, kHotBytes));
+  std::memset(log.map, 0, static_cast<size_t>(hot));
+  if (log.written > log.room && ftruncate(log.fd, log.room) != 0) return false;
+  log.written = 0;
+  if (log.room >= kLogRoom) return true;
+  if (fallocate(log.fd, 0, log.room, kLogRoom - log.room) != 0) {
+    return ftruncate(log.fd, log.room) == 0;  // a partial allocation is given back
+  }
+  std::memset(log.map + log.room, 0, static_cast<size_t>(kLogRoom - log.room));
+  log.room = kLogRoom;
   return true;
 }
 
@@ -787,6 +839,9 @@ bool Store::Impl::OpenLogs(std::string* error) {
       *error = "could not open " + log.path.string() + " (" + std::strerror(errno) + ")";
       return false;
     }
+    // Without a mapping every append is a pwrite: slower, just as safe.
+    void* map = mmap(nullptr, kLogMapBytes, PROT_READ | PROT_WRITE, MAP_SHARED, log.fd, 0);
+    if (map != MAP_FAILED) log.map = static_cast<char*>(map);
   }
   return true;
 }
@@ -816,6 +871,10 @@ void Store::Impl::Recover() {
     if (logs[i].size < logs[active].size) active = i;
   }
   logs[active].state = State::kActive;
+  // The writer's first round prepares room in the logs that hold nothing to replay.
+  for (LogFile& log : logs) {
+    if (log.state == State::kEmpty && &log != &logs[active]) log.state = State::kBusy;
+  }
   RestartGenerations();
 }
 
@@ -863,6 +922,7 @@ void Store::Impl::StopWriter() {
 
 void Store::Impl::RunWriter() {
   bool failing = false;
+  EmptyCommittedLogs();
   std::unique_lock lock(mutex);
   while (true) {
     wake.wait(lock, [this] { return stop || !pending.empty() || !uncommitted.empty(); });
@@ -911,7 +971,7 @@ void Store::Impl::CommitBatch(std::vector<Op> batch, uint32_t batchGeneration, b
   committed = batchGeneration;
 }
 
-// The truncation runs outside the lock: it may wait for writeback, which the game thread must
+// The emptying runs outside the lock: it may wait for writeback, which the game thread must
 // never wait for. A log being emptied is neither handed out nor written meanwhile.
 void Store::Impl::EmptyCommittedLogs() {
   std::vector<LogFile*> done;
@@ -925,7 +985,7 @@ void Store::Impl::EmptyCommittedLogs() {
     }
   }
   for (LogFile* log : done) {
-    const bool ok = ftruncate(log->fd, 0) == 0;
+    const bool ok = ResetLog(*log);
     if (!ok) {
       log::EngineError("store: could not empty " + log->path.string() + " (" +
                        std::strerror(errno) + ")");
