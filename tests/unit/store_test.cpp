@@ -287,6 +287,25 @@ TEST_F(StoreTest, BackgroundCheckpointsMoveDataIntoTheFile) {
   EXPECT_TRUE(ErrorLines().empty());
 }
 
+// The writer stops looking for writes after a second without any; the next write must wake it.
+// Waits on the commit, not timing it: the bound only keeps a writer that never wakes from hanging.
+TEST_F(StoreTest, WriteAfterAnIdleSpellIsCommitted) {
+  auto store = Open();
+  for (const int32_t value : {1, 2}) {
+    SCOPED_TRACE("write " + std::to_string(value));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    store->SetInt("after idle", value);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!LogsHoldNoRecord(dir_) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(LogsHoldNoRecord(dir_)) << "the write stayed in the log";
+  }
+  store.reset();
+  EXPECT_EQ(Open()->GetInt("after idle"), 2);
+  EXPECT_TRUE(ErrorLines().empty());
+}
+
 // However fast the writes come, the WAL and the write logs together stay small: a log past its
 // limit is replaced by a snapshot. The values must all be there afterwards.
 TEST_F(StoreTest, LogsStayBoundedUnderSustainedWrites) {

@@ -36,6 +36,10 @@ constexpr int kBusyTimeoutMs = 1000;
 // Lets a burst of writes share one commit and one fsync on the writer thread.
 constexpr auto kBatchDelay = std::chrono::milliseconds(5);
 constexpr auto kRetryInterval = std::chrono::seconds(1);
+// While writes keep coming the writer looks for them every kBatchDelay, so the game thread need
+// not wake it: waking a thread is a system call that can hand the game's core to another task
+// for milliseconds. After this many empty looks it sleeps until the next write wakes it.
+constexpr int kIdleRounds = 200;  // a second
 // About 800 KB of WAL at 4 KB pages; the writer thread is the only connection, so each
 // checkpoint completes and the WAL starts over.
 constexpr int kAutoCheckpointPages = 200;
@@ -705,6 +709,7 @@ struct Store::Impl {
   Connection conn;
   std::vector<Op> uncommitted;  // batches whose commit failed, retried first
   std::condition_variable wake;
+  bool writerWaiting = false;  // asleep until woken, not looking for writes on its own
   bool stop = false;
   std::thread writer;
 
@@ -772,10 +777,12 @@ void Store::Impl::Write(const char* name, Op op) {
     return;
   }
   log.newestGeneration = generation;
-  const bool first = pending.empty();
   Apply(op);
   pending.push_back(std::move(op));
-  if (first) wake.notify_one();
+  if (writerWaiting) {
+    writerWaiting = false;
+    wake.notify_one();
+  }
   if (log.size > compactAbove) Compact();
 }
 
@@ -924,15 +931,25 @@ void Store::Impl::RunWriter() {
   bool failing = false;
   EmptyCommittedLogs();
   std::unique_lock lock(mutex);
+  int idleRounds = kIdleRounds;
   while (true) {
-    wake.wait(lock, [this] { return stop || !pending.empty() || !uncommitted.empty(); });
+    if (!stop && idleRounds >= kIdleRounds) {
+      writerWaiting = true;
+      wake.wait(lock, [this] { return stop || !pending.empty() || !uncommitted.empty(); });
+      writerWaiting = false;
+    }
     if (!stop) {
       lock.unlock();
       std::this_thread::sleep_for(failing ? std::chrono::milliseconds(kRetryInterval)
                                           : kBatchDelay);
       lock.lock();
     }
-    if (pending.empty() && uncommitted.empty()) break;  // stopping, nothing left
+    if (pending.empty() && uncommitted.empty()) {
+      if (stop) break;  // nothing left
+      ++idleRounds;
+      continue;
+    }
+    idleRounds = 0;
     std::vector<Op> batch = std::move(pending);
     pending.clear();
     const uint32_t batchGeneration = generation++;
