@@ -84,3 +84,27 @@ TEST(NavRetarget, ATargetAboveThePathsEndIsOnAnotherFloor) {
 }
 
 }  // namespace
+
+// A long strip cut into many tiles and polygons: the path to its far end is more polygons than
+// most paths, and the agent walks it all the same.
+TEST(NavRetarget, APathOfManyPolygonsIsWalkedWhole) {
+  plat::Engine e;
+  e.AddSystem(std::make_unique<NavSystem>());
+  constexpr float kLength = 4000;
+  auto& strip = e.CreateObject("Strip");
+  strip.SetPosition({kLength / 2, -0.1f, 0});
+  strip.Add<plat::nav::NavSurface>().size = {kLength, 0.2f, 4};
+  auto& walkerObject = e.CreateObject("Walker");
+  walkerObject.SetPosition({2, 0, 0});
+  NavAgent& agent = walkerObject.Add<NavAgent>();
+  e.RunFrame(kDt);
+  const Vec3 end{kLength - 2, 0, 0};
+  ASSERT_TRUE(agent.GoTo(end));
+  EXPECT_NEAR(agent.destination().x, end.x, 0.1);
+  EXPECT_NEAR(agent.pathRemaining(), kLength - 4, 1);
+  for (int i = 0; i < 120; ++i) e.RunFrame(kDt);
+  const float walked = walkerObject.position().x - 2;
+  EXPECT_GT(walked, 5);
+  EXPECT_NEAR(agent.pathRemaining(), kLength - 4 - walked, 1);
+  EXPECT_FALSE(agent.arrived());
+}

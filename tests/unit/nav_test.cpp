@@ -287,6 +287,34 @@ TEST_F(NavScene, ManyAgentsShareTheCrowd) {
   EXPECT_TRUE(walker->GoTo({8, 0, -5}));
 }
 
+// Many agents heading for one point: each keeps clear of its nearest neighbours, so they pack
+// round the point instead of piling onto it, and none is pushed through the wall.
+TEST_F(NavScene, ACrowdHeadingForOnePointPacksRoundIt) {
+  std::vector<NavAgent*> agents;
+  for (int i = 0; i < 48; ++i) {
+    auto& o = e.CreateObject("packed" + std::to_string(i));
+    o.SetPosition(
+        {-9.0f + static_cast<float>(i % 12) * 1.5f, 0, -9.0f + static_cast<float>(i / 12)});
+    agents.push_back(&o.Add<NavAgent>());
+  }
+  const Vec3 goal{-4, 0, -4};
+  for (NavAgent* a : agents) ASSERT_TRUE(a->GoTo(goal));
+  float closest = 1e9f, farthest = 0;
+  for (int frame = 0; frame < 60 * 6; ++frame) {
+    e.RunFrame(kDt);
+    if (frame < 60 * 5) continue;
+    for (size_t i = 0; i < agents.size(); ++i) {
+      const Vec3 p = agents[i]->object().position();
+      EXPECT_LT(p.z, -0.25f) << "through the wall";
+      farthest = std::max(farthest, Distance(p, goal));
+      for (size_t j = 0; j < i; ++j)
+        closest = std::min(closest, Distance(p, agents[j]->object().position()));
+    }
+  }
+  EXPECT_GT(closest, 0.6f);  // radii 0.5: they touch at 1
+  EXPECT_LT(farthest, 10);
+}
+
 // ---- Animation states ---------------------------------------------------------------------------
 
 TEST_F(NavScene, AnimationStatePlayedByNameDrivesTheLocalTransform) {

@@ -39,11 +39,7 @@ constexpr float kDefaultHeight = 2;
 
 constexpr float kTeleportTolerance = 1e-3f;  // object moved by someone else
 constexpr int kQueryNodes = 8192;
-// Agents look for neighbours this many radii away. The crowd's neighbour grid has cells three
-// times the radius it is made for; made for a third of the search range, a search covers at most
-// 3 x 3 cells instead of about 7 x 7, which is what dense crowds spent their time on.
-constexpr float kNeighbourRangeRadii = 8;
-constexpr float kGridRadiusScale = kNeighbourRangeRadii / 3;
+constexpr float kNeighbourRangeRadii = 8;  // agents look for neighbours this many radii away
 
 struct Box {
   std::array<Vec3, 8> corners;  // index bits: 1 = +x, 2 = +y, 4 = +z (local)
@@ -122,27 +118,6 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = 0;
   return p;
-}
-
-void SetFlag(dtCrowdAgent& ag, unsigned char flag, bool on) {
-  if (on)
-    ag.params.updateFlags |= flag;
-  else
-    ag.params.updateFlags &= static_cast<unsigned char>(~flag);
-}
-
-// Work the crowd does at every step only where it can change the outcome:
-//  - a shortcut search (a ray cast ahead) only while the path bends: with one corner left, the
-//    end, the agent already walks the straight line to it; corners not yet known (a new path)
-//    count as a bend;
-//  - velocity sampling only for agents that want to move: for one standing without a destination
-//    and halted, every sample the crowd would try is zero, the velocity it would pick.
-void ChooseSteering(dtCrowdAgent& ag) {
-  const bool straight = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);
-  SetFlag(ag, DT_CROWD_OPTIMIZE_VIS, !straight);
-  const bool still = ag.targetState == DT_CROWDAGENT_TARGET_NONE && ag.desiredSpeed == 0 &&
-                     dtVlenSqr(ag.dvel) == 0;
-  SetFlag(ag, DT_CROWD_OBSTACLE_AVOIDANCE, !still);
 }
 
 }  // namespace
@@ -248,7 +223,7 @@ void NavSystem::Register(NavAgent& agent) {
 }
 
 void NavSystem::Unregister(NavAgent& agent) {
-  if (Placed(agent)) impl_->crowd->removeAgent(agent.crowdIndex_);
+  if (Placed(agent)) impl_->crowd->Remove(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
   agent.registered_ = false;
   // Emptied in place (a caught creature leaves every frame); the next step drops empty entries.
@@ -563,29 +538,19 @@ bool NavSystem::Placed(const NavAgent& a) const {
 }
 
 // A crowd sized for `capacity` agents; the old one goes with its agents, who re-place themselves.
-bool NavSystem::MakeCrowd(int capacity, float maxRadius) {
+bool NavSystem::MakeCrowd(int capacity) {
   Impl& m = *impl_;
-  dtFreeCrowd(m.crowd);
+  m.crowd.reset();
   ++m.version;
   for (auto& r : m.agents)
     if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
-  m.crowd = dtAllocCrowd();
-  if (!m.crowd || !m.crowd->init(capacity, maxRadius * kGridRadiusScale, m.mesh)) {
-    dtFreeCrowd(m.crowd);
-    m.crowd = nullptr;
+  auto crowd = std::make_unique<detail::Crowd>();
+  if (!crowd->Init(capacity, m.mesh, &m.filter)) {
     log::EngineError("navigation: the agent crowd could not be created");
     return false;
   }
-  dtObstacleAvoidanceParams oa;
-  std::memcpy(&oa, m.crowd->getObstacleAvoidanceParams(0), sizeof oa);
-  // Fewer velocity samples than the library default: many agents share a frame.
-  oa.velBias = 0.5f;
-  oa.adaptiveDivs = 5;
-  oa.adaptiveRings = 2;
-  oa.adaptiveDepth = 1;
-  m.crowd->setObstacleAvoidanceParams(0, &oa);
+  m.crowd = std::move(crowd);
   m.crowdCapacity = capacity;
-  m.crowdMaxRadius = maxRadius;
   return true;
 }
 
@@ -598,12 +563,7 @@ bool NavSystem::Sync(NavAgent& a) {
     if (Distance(pos, a.lastPosition_) <= kTeleportTolerance) {
       if (a.speed != a.appliedSpeed_ || a.acceleration != a.appliedAcceleration_ ||
           a.radius != a.appliedRadius_ || a.height != a.appliedHeight_) {
-        if (a.radius > m.crowdMaxRadius) {
-          if (!MakeCrowd(m.crowdCapacity, a.radius)) return false;
-          return Sync(a);
-        }
-        dtCrowdAgentParams p = ParamsOf(a);
-        m.crowd->updateAgentParameters(a.crowdIndex_, &p);
+        m.crowd->SetParams(a.crowdIndex_, ParamsOf(a));
         a.appliedSpeed_ = a.speed;
         a.appliedAcceleration_ = a.acceleration;
         a.appliedRadius_ = a.radius;
@@ -611,7 +571,7 @@ bool NavSystem::Sync(NavAgent& a) {
       }
       return true;
     }
-    m.crowd->removeAgent(a.crowdIndex_);  // moved from outside: start again from there
+    m.crowd->Remove(a.crowdIndex_);  // moved from outside: start again from there
     a.crowdIndex_ = -1;
   }
 
@@ -623,24 +583,21 @@ bool NavSystem::Sync(NavAgent& a) {
   if (dtStatusFailed(m.query->findNearestPoly(feet, ext, &m.filter, &ref, nearest)) || !ref)
     return false;
 
-  if (!m.crowd || a.radius > m.crowdMaxRadius) {
-    float maxRadius = std::max({kDefaultRadius, a.radius, m.crowdMaxRadius});
+  if (!m.crowd) {
     int capacity = std::max({64, m.crowdCapacity, static_cast<int>(m.agents.size())});
-    if (!MakeCrowd(capacity, maxRadius)) return false;
+    if (!MakeCrowd(capacity)) return false;
   }
-  dtCrowdAgentParams p = ParamsOf(a);
-  int idx = m.crowd->addAgent(nearest, &p);
+  const dtCrowdAgentParams p = ParamsOf(a);
+  int idx = m.crowd->Add(nearest, ref, p);
   if (idx < 0) {
     // Room for every registered agent at once: each new crowd drops the placed agents, and each
     // of those plans its path again when placed anew (a thousand spawns would otherwise pass
     // through several crowds).
     const int registered = static_cast<int>(m.agents.size());
-    if (!MakeCrowd(std::max(m.crowdCapacity * 2, registered), m.crowdMaxRadius)) return false;
-    idx = m.crowd->addAgent(nearest, &p);
+    if (!MakeCrowd(std::max(m.crowdCapacity * 2, registered))) return false;
+    idx = m.crowd->Add(nearest, ref, p);
     if (idx < 0) return false;
   }
-  // The crowd leaves the corners as the slot's last user had them.
-  m.crowd->getEditableAgent(idx)->ncorners = 0;
   a.crowdIndex_ = idx;
   a.meshVersion_ = m.version;
   a.lastPosition_ = pos;
@@ -678,16 +635,14 @@ void NavSystem::StepNavigation(float dt) {
     if (m.version == before) break;
   }
   if (!m.crowd) return;
-  for (NavAgent* a : live)
-    if (Placed(*a)) ChooseSteering(*m.crowd->getEditableAgent(a->crowdIndex_));
-  m.crowd->update(dt, nullptr);
+  m.crowd->Update(dt);
   for (NavAgent* a : live)
     if (Placed(*a)) AfterUpdate(*a, dt);
 }
 
 void NavSystem::AfterUpdate(NavAgent& a, float dt) {
   Impl& m = *impl_;
-  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+  dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   SceneObject& o = a.object();
   o.SetPosition(FromF(ag->npos) + Vec3{0, a.footOffset, 0});
   a.lastPosition_ = o.position();
@@ -721,7 +676,7 @@ void NavSystem::AfterUpdate(NavAgent& a, float dt) {
   a.arrived_ = true;
   a.moving_ = false;
   a.velocity_ = {};
-  m.crowd->resetMoveTarget(a.crowdIndex_);
+  m.crowd->ClearTarget(a.crowdIndex_);
   Halt(ag);
 }
 

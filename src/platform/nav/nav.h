@@ -158,7 +158,7 @@ class NavSystem : public EngineSystem {
   bool Sync(NavAgent& agent);  // places or re-places after a teleport
   bool ApplyPath(NavAgent& agent, Vec3 target);
   bool MoveEnd(NavAgent& agent, const float* end);
-  bool MakeCrowd(int capacity, float maxRadius);
+  bool MakeCrowd(int capacity);
   void AfterUpdate(NavAgent& agent, float dt);
   std::unique_ptr<Impl> impl_;
   bool dirty_ = true;

@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/nav/crowd_internal.h"
 #include "platform/nav/nav.h"
 #include "platform/nav/nav_shared_internal.h"
 
@@ -24,7 +26,6 @@ constexpr float kArriveEpsilon = 0.05f;  // arrival when nearer than this even a
 inline const float kDestinationExtents[3] = {8, 8, 8};
 constexpr int kMaxPath = 1024;
 constexpr int kMaxStraight = 256;
-constexpr int kMaxCorridor = 255;  // the crowd's corridors hold fewer than 256 polygons
 constexpr unsigned short kWalkFlag = 1;
 
 inline bool Finite(Vec3 v) {
@@ -57,10 +58,9 @@ namespace plat::nav {
 struct NavSystem::Impl {
   dtNavMesh* mesh = nullptr;
   dtNavMeshQuery* query = nullptr;
-  dtCrowd* crowd = nullptr;
+  std::unique_ptr<detail::Crowd> crowd;
   dtQueryFilter filter;
   int crowdCapacity = 0;
-  float crowdMaxRadius = 0;
   uint64_t version = 0;
   std::vector<Ref<NavAgent>> agents;
   detail::SharedSearches shared;  // of the current mesh
@@ -73,10 +73,9 @@ struct NavSystem::Impl {
   ~Impl() { Free(); }
   void Free() {
     shared.Reset(nullptr, nullptr);
-    dtFreeCrowd(crowd);
+    crowd.reset();
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
-    crowd = nullptr;
     query = nullptr;
     mesh = nullptr;
   }

@@ -51,7 +51,7 @@ bool OverPolygon(dtNavMeshQuery& q, dtPolyRef ref, const float* p, float* neares
 // for it, or the next step, makes it exact.
 bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
   Impl& m = *impl_;
-  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+  dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   a.destination_ = FromF(end);
   a.remaining_ = dtVdist(ag->npos, end);
   a.remainingExact_ = false;
@@ -62,7 +62,7 @@ bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
     if (a.remaining_ <= ArriveDistance(a)) {
       a.arrived_ = true;
       a.moving_ = false;
-      m.crowd->resetMoveTarget(a.crowdIndex_);
+      m.crowd->ClearTarget(a.crowdIndex_);
       Halt(ag);
       return true;
     }
@@ -77,7 +77,7 @@ bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
 bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
   Impl& m = *impl_;
   if (!Placed(a)) return false;
-  dtCrowdAgent* ag = m.crowd->getEditableAgent(a.crowdIndex_);
+  dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float tgt[3], end[3];
   ToF(target, tgt);
   const bool walking = a.moving_ && !a.stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
@@ -109,26 +109,23 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
   a.arrived_ = remaining <= ArriveDistance(a);
   a.moving_ = !a.stopped_ && !a.arrived_;
   if (!a.moving_) {
-    m.crowd->resetMoveTarget(a.crowdIndex_);
+    m.crowd->ClearTarget(a.crowdIndex_);
     if (a.arrived_) Halt(ag);
     return true;
   }
-  ag->ncorners = 0;  // a new path: look for shortcuts at the next step (ChooseSteering)
-  if (n <= kMaxCorridor) {
-    // The path is already known: hand it to the crowd rather than let it search again.
-    ag->corridor.reset(startRef, ag->npos);
-    ag->corridor.setCorridor(end, m.path, n);
-    ag->boundary.reset();
-    ag->partial = false;
-    ag->targetRef = endRef;
-    dtVcopy(ag->targetPos, end);
-    ag->targetPathqRef = DT_PATHQ_INVALID;
-    ag->targetReplan = false;
-    ag->targetReplanTime = 0;
-    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
-  } else {
-    m.crowd->requestMoveTarget(a.crowdIndex_, endRef, end);
-  }
+  // The path is already known: the crowd walks it as it is.
+  if (!m.crowd->ReservePath(a.crowdIndex_, n)) return false;
+  ag->ncorners = 0;
+  ag->corridor.reset(startRef, ag->npos);
+  ag->corridor.setCorridor(end, m.path, n);
+  ag->boundary.reset();
+  ag->partial = false;
+  ag->targetRef = endRef;
+  dtVcopy(ag->targetPos, end);
+  ag->targetPathqRef = DT_PATHQ_INVALID;
+  ag->targetReplan = false;
+  ag->targetReplanTime = 0;
+  ag->targetState = DT_CROWDAGENT_TARGET_VALID;
   return true;
 }
 
@@ -149,8 +146,8 @@ void NavSystem::Stop(NavAgent& a) {
   a.moving_ = false;
   a.velocity_ = {};
   if (Placed(a)) {
-    impl_->crowd->resetMoveTarget(a.crowdIndex_);
-    Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
+    impl_->crowd->ClearTarget(a.crowdIndex_);
+    Halt(impl_->crowd->Agent(a.crowdIndex_));
   }
 }
 
@@ -163,8 +160,8 @@ void NavSystem::Resume(NavAgent& a) {
 
 void NavSystem::ClearRoute(NavAgent& a) {
   if (Placed(a)) {
-    impl_->crowd->resetMoveTarget(a.crowdIndex_);
-    Halt(impl_->crowd->getEditableAgent(a.crowdIndex_));
+    impl_->crowd->ClearTarget(a.crowdIndex_);
+    Halt(impl_->crowd->Agent(a.crowdIndex_));
   }
   a.hasPath_ = a.arrived_ = a.moving_ = false;
   a.remaining_ = 0;
@@ -176,7 +173,7 @@ float NavSystem::RemainingDistance(const NavAgent& a) {
   if (!a.hasPath_) return 0;
   if (a.remainingExact_ || !Placed(a)) return a.remaining_;
   Impl& m = *impl_;
-  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+  const dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float end[3];
   ToF(a.destination_, end);
   float len;
@@ -232,14 +229,14 @@ float NavSystem::PathLength(Vec3 a, Vec3 b) {
 
 std::vector<uint64_t> NavSystem::RoutePolygons(const NavAgent& a) const {
   if (!Placed(a) || !a.hasPath_) return {};
-  const dtPathCorridor& c = impl_->crowd->getAgent(a.crowdIndex_)->corridor;
+  const dtPathCorridor& c = impl_->crowd->Agent(a.crowdIndex_)->corridor;
   return {c.getPath(), c.getPath() + c.getPathCount()};
 }
 
 std::vector<uint64_t> NavSystem::LoneSearchPolygons(const NavAgent& a, Vec3 target) {
   Impl& m = *impl_;
   if (!Placed(a) || !Finite(target)) return {};
-  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+  const dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float tgt[3], end[3];
   ToF(target, tgt);
   dtPolyRef endRef = 0;
@@ -256,7 +253,7 @@ float NavSystem::RouteSearchCost(const NavAgent& a, const std::vector<uint64_t>&
   Impl& m = *impl_;
   const MeshLinks* links = m.shared.Links();
   if (!links || !Placed(a) || polygons.empty() || polygons.size() > kMaxPath) return -1;
-  const dtCrowdAgent* ag = m.crowd->getAgent(a.crowdIndex_);
+  const dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float end[3];
   ToF(a.destination_, end);
   std::copy(polygons.begin(), polygons.end(), m.path);

@@ -1,0 +1,463 @@
+#include <DetourCommon.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "platform/nav/crowd_internal.h"
+
+namespace plat::nav::detail {
+
+namespace {
+
+constexpr int kQueryNodes = 512;  // local searches only: surface moves, shortcuts, boundaries
+constexpr int kMaxAvoidCircles = Crowd::kMaxNeighbours;
+constexpr int kMaxAvoidSegments = 8;
+constexpr float kTopologyInterval = 0.5f;  // seconds between corridor re-searches of an agent
+constexpr int kCollisionPasses = 4;
+constexpr float kCollisionResolve = 0.7f;
+// Grid cells are half the widest neighbour search: a search then looks at up to 5 x 5 cells but
+// skips those farther than the nearest neighbours already found, which in a dense crowd is all
+// but the 3 x 3 around it.
+constexpr float kCellsPerRange = 2;
+constexpr int kMaxCellsPerWalker = 16;  // wider cells when the walkers spread over a huge area
+
+bool Walking(const dtCrowdAgent& ag) {
+  return ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
+         ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
+}
+
+// Steers through the next corner towards the one after it, so turns are taken early.
+void SmoothSteerDirection(const dtCrowdAgent& ag, const float* pos, float* dir) {
+  if (!ag.ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  const float* p0 = &ag.cornerVerts[0];
+  const float* p1 = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
+  float dir0[3], dir1[3];
+  dtVsub(dir0, p0, pos);
+  dtVsub(dir1, p1, pos);
+  dir0[1] = dir1[1] = 0;
+  const float len0 = dtVlen(dir0);
+  const float len1 = dtVlen(dir1);
+  if (len1 > 0.001f) dtVscale(dir1, dir1, 1.0f / len1);
+  dir[0] = dir0[0] - dir1[0] * len0 * 0.5f;
+  dir[1] = 0;
+  dir[2] = dir0[2] - dir1[2] * len0 * 0.5f;
+  dtVnormalize(dir);
+}
+
+void StraightSteerDirection(const dtCrowdAgent& ag, const float* pos, float* dir) {
+  if (!ag.ncorners) {
+    dtVset(dir, 0, 0, 0);
+    return;
+  }
+  dtVsub(dir, &ag.cornerVerts[0], pos);
+  dir[1] = 0;
+  dtVnormalize(dir);
+}
+
+// Distance left to the path's end when the end is among the corners, else `range`.
+float DistanceToGoal(const dtCrowdAgent& ag, const float* pos, float range) {
+  if (!ag.ncorners || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return range;
+  return std::min(dtVdist2D(pos, &ag.cornerVerts[(ag.ncorners - 1) * 3]), range);
+}
+
+void Integrate(float* pos, float* vel, const float* nvel, float maxAcceleration, float dt) {
+  const float maxDelta = maxAcceleration * dt;
+  float dv[3];
+  dtVsub(dv, nvel, vel);
+  const float ds = dtVlen(dv);
+  if (ds > maxDelta) dtVscale(dv, dv, maxDelta / ds);
+  dtVadd(vel, vel, dv);
+  if (dtVlen(vel) > 0.0001f)
+    dtVmad(pos, pos, vel, dt);
+  else
+    dtVset(vel, 0, 0, 0);
+}
+
+}  // namespace
+
+Crowd::~Crowd() {
+  dtFreeObstacleAvoidanceQuery(avoidance_);
+  dtFreeNavMeshQuery(query_);
+}
+
+bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter) {
+  filter_ = filter;
+  agents_ = std::make_unique<dtCrowdAgent[]>(static_cast<size_t>(capacity));
+  pathRoom_.assign(static_cast<size_t>(capacity), kShortPath);
+  for (int i = 0; i < capacity; ++i) {
+    agents_[i].active = false;
+    // A corridor's buffer holds one polygon more than its paths.
+    if (!agents_[i].corridor.init(kShortPath + 1)) return false;
+  }
+  capacity_ = capacity;
+  query_ = dtAllocNavMeshQuery();
+  if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
+  avoidance_ = dtAllocObstacleAvoidanceQuery();
+  if (!avoidance_ || !avoidance_->init(kMaxAvoidCircles, kMaxAvoidSegments)) return false;
+  // Fewer velocity samples than Detour's usual pattern: many agents share a frame.
+  avoidanceParams_.velBias = 0.5f;
+  avoidanceParams_.weightDesVel = 2.0f;
+  avoidanceParams_.weightCurVel = 0.75f;
+  avoidanceParams_.weightSide = 0.75f;
+  avoidanceParams_.weightToi = 2.5f;
+  avoidanceParams_.horizTime = 2.5f;
+  avoidanceParams_.gridSize = 33;
+  avoidanceParams_.adaptiveDivs = 5;
+  avoidanceParams_.adaptiveRings = 2;
+  avoidanceParams_.adaptiveDepth = 1;
+  walkers_.reserve(static_cast<size_t>(capacity));
+  return true;
+}
+
+int Crowd::Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params) {
+  int idx = -1;
+  for (int i = 0; i < capacity_ && idx < 0; ++i)
+    if (!agents_[i].active) idx = i;
+  if (idx < 0) return -1;
+  dtCrowdAgent& ag = agents_[idx];
+  ag.params = params;
+  ag.corridor.reset(ref, pos);
+  ag.boundary.reset();
+  ag.partial = false;
+  ag.topologyOptTime = 0;
+  ag.targetReplanTime = 0;
+  ag.nneis = 0;
+  ag.ncorners = 0;
+  dtVset(ag.dvel, 0, 0, 0);
+  dtVset(ag.nvel, 0, 0, 0);
+  dtVset(ag.vel, 0, 0, 0);
+  dtVset(ag.disp, 0, 0, 0);
+  dtVcopy(ag.npos, pos);
+  ag.desiredSpeed = 0;
+  ag.state = ref ? DT_CROWDAGENT_STATE_WALKING : DT_CROWDAGENT_STATE_INVALID;
+  ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+  ag.targetRef = 0;
+  ag.targetPathqRef = DT_PATHQ_INVALID;
+  ag.targetReplan = false;
+  ag.active = true;
+  return idx;
+}
+
+bool Crowd::ReservePath(int idx, int polygons) {
+  int& room = pathRoom_[static_cast<size_t>(idx)];
+  if (polygons <= room) return true;
+  // A corridor's buffer is sized once: a long path gets a new corridor.
+  dtPathCorridor& corridor = agents_[idx].corridor;
+  corridor.~dtPathCorridor();
+  new (&corridor) dtPathCorridor();
+  if (corridor.init(polygons + 1)) {
+    room = polygons;
+    return true;
+  }
+  // No memory for it: the agent keeps a short corridor, or leaves the walk without one.
+  corridor.~dtPathCorridor();
+  new (&corridor) dtPathCorridor();
+  if (!corridor.init(kShortPath + 1)) agents_[idx].active = false;
+  return false;
+}
+
+void Crowd::Remove(int idx) {
+  if (idx >= 0 && idx < capacity_) agents_[idx].active = false;
+}
+
+void Crowd::ClearTarget(int idx) {
+  dtCrowdAgent& ag = agents_[idx];
+  ag.targetRef = 0;
+  dtVset(ag.targetPos, 0, 0, 0);
+  dtVset(ag.dvel, 0, 0, 0);
+  ag.targetPathqRef = DT_PATHQ_INVALID;
+  ag.targetReplan = false;
+  ag.targetState = DT_CROWDAGENT_TARGET_NONE;
+}
+
+// The walkers (active agents on the mesh) sorted into the neighbour grid, with their hot data.
+void Crowd::CollectWalkers() {
+  walkers_.clear();
+  float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX, range = 0;
+  int count = 0;
+  for (int i = 0; i < capacity_; ++i) {
+    const dtCrowdAgent& ag = agents_[i];
+    if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    minX = std::min(minX, ag.npos[0]);
+    maxX = std::max(maxX, ag.npos[0]);
+    minZ = std::min(minZ, ag.npos[2]);
+    maxZ = std::max(maxZ, ag.npos[2]);
+    range = std::max(range, ag.params.collisionQueryRange);
+    ++count;
+  }
+  if (!count) return;
+  cellSize_ = std::max(range / kCellsPerRange, 0.01f);
+  const double cells = double(maxX - minX) * double(maxZ - minZ) / (cellSize_ * cellSize_);
+  const double most = double(count) * kMaxCellsPerWalker + 64;
+  if (cells > most) cellSize_ *= static_cast<float>(std::sqrt(cells / most));
+  invCellSize_ = 1.0f / cellSize_;
+  gridMinX_ = static_cast<int>(std::floor(minX * invCellSize_));
+  gridMinZ_ = static_cast<int>(std::floor(minZ * invCellSize_));
+  gridW_ = static_cast<int>(std::floor(maxX * invCellSize_)) - gridMinX_ + 1;
+  gridH_ = static_cast<int>(std::floor(maxZ * invCellSize_)) - gridMinZ_ + 1;
+  cellStart_.assign(static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_) + 1, 0);
+  cellOf_.resize(static_cast<size_t>(capacity_));
+  for (int i = 0; i < capacity_; ++i) {
+    const dtCrowdAgent& ag = agents_[i];
+    if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    const int cx = static_cast<int>(std::floor(ag.npos[0] * invCellSize_)) - gridMinX_;
+    const int cz = static_cast<int>(std::floor(ag.npos[2] * invCellSize_)) - gridMinZ_;
+    const int c = std::clamp(cz, 0, gridH_ - 1) * gridW_ + std::clamp(cx, 0, gridW_ - 1);
+    cellOf_[static_cast<size_t>(i)] = c;
+    ++cellStart_[static_cast<size_t>(c) + 1];
+  }
+  for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+  walkers_.resize(static_cast<size_t>(count));
+  std::vector<int> next(cellStart_.begin(), cellStart_.end() - 1);
+  for (int i = 0; i < capacity_; ++i) {
+    const dtCrowdAgent& ag = agents_[i];
+    if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
+    Walker& w = walkers_[static_cast<size_t>(next[static_cast<size_t>(cellOf_[i])]++)];
+    dtVcopy(w.pos, ag.npos);
+    dtVcopy(w.vel, ag.vel);
+    dtVcopy(w.dvel, ag.dvel);
+    dtVcopy(w.nvel, ag.nvel);
+    dtVset(w.disp, 0, 0, 0);
+    w.radius = ag.params.radius;
+    w.height = ag.params.height;
+    w.range = ag.params.collisionQueryRange;
+    w.slot = i;
+    w.nneis = 0;
+  }
+}
+
+// One corridor re-search per step, for the walker that has waited longest (at least 0.5 s).
+void Crowd::OptimizeTopology(float dt) {
+  dtCrowdAgent* chosen = nullptr;
+  for (const Walker& w : walkers_) {
+    dtCrowdAgent& ag = agents_[w.slot];
+    if (!Walking(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
+    ag.topologyOptTime += dt;
+    if (ag.topologyOptTime < kTopologyInterval) continue;
+    // Ties go to the lower slot, as the slots are walked in order elsewhere.
+    if (!chosen || ag.topologyOptTime > chosen->topologyOptTime ||
+        (ag.topologyOptTime == chosen->topologyOptTime && &ag < chosen))
+      chosen = &ag;
+  }
+  if (!chosen) return;
+  chosen->corridor.optimizePathTopology(query_, filter_);
+  chosen->topologyOptTime = 0;
+}
+
+// The nearest neighbours within the walker's search range whose heights overlap its own.
+// Cells are visited nearest first from the walker's own, and a cell farther than the farthest
+// of a full set of neighbours is skipped.
+void Crowd::FindNeighbours(Walker& w, int self) {
+  const float r = w.range;
+  const int x0 =
+      std::max(static_cast<int>(std::floor((w.pos[0] - r) * invCellSize_)) - gridMinX_, 0);
+  const int x1 =
+      std::min(static_cast<int>(std::floor((w.pos[0] + r) * invCellSize_)) - gridMinX_, gridW_ - 1);
+  const int z0 =
+      std::max(static_cast<int>(std::floor((w.pos[2] - r) * invCellSize_)) - gridMinZ_, 0);
+  const int z1 =
+      std::min(static_cast<int>(std::floor((w.pos[2] + r) * invCellSize_)) - gridMinZ_, gridH_ - 1);
+  float dist[kMaxNeighbours];
+  int n = 0;
+  auto visit = [&](int cx, int cz) {
+    const float nearX =
+        std::clamp(w.pos[0], (gridMinX_ + cx) * cellSize_, (gridMinX_ + cx + 1) * cellSize_) -
+        w.pos[0];
+    const float nearZ =
+        std::clamp(w.pos[2], (gridMinZ_ + cz) * cellSize_, (gridMinZ_ + cz + 1) * cellSize_) -
+        w.pos[2];
+    const float limit = n == kMaxNeighbours ? dist[n - 1] : r * r;
+    if (nearX * nearX + nearZ * nearZ > limit) return;
+    const int c = cz * gridW_ + cx;
+    for (int j = cellStart_[static_cast<size_t>(c)]; j < cellStart_[static_cast<size_t>(c) + 1];
+         ++j) {
+      if (j == self) continue;
+      const Walker& o = walkers_[static_cast<size_t>(j)];
+      if (std::fabs(w.pos[1] - o.pos[1]) >= (w.height + o.height) / 2.0f) continue;
+      const float dx = w.pos[0] - o.pos[0], dz = w.pos[2] - o.pos[2];
+      const float d = dx * dx + dz * dz;
+      if (d > r * r) continue;
+      if (n == kMaxNeighbours && d >= dist[n - 1]) continue;
+      int k = std::min(n, kMaxNeighbours - 1);
+      for (; k > 0 && dist[k - 1] > d; --k) {
+        dist[k] = dist[k - 1];
+        w.neis[k] = w.neis[k - 1];
+      }
+      dist[k] = d;
+      w.neis[k] = j;
+      n = std::min(n + 1, kMaxNeighbours);
+    }
+  };
+  const int ox =
+      std::clamp(static_cast<int>(std::floor(w.pos[0] * invCellSize_)) - gridMinX_, x0, x1);
+  const int oz =
+      std::clamp(static_cast<int>(std::floor(w.pos[2] * invCellSize_)) - gridMinZ_, z0, z1);
+  // How far the walker stands inside its own cell: ring k of cells is at least k - 1 cells
+  // and this much away.
+  const float inX = w.pos[0] - (gridMinX_ + ox) * cellSize_;
+  const float inZ = w.pos[2] - (gridMinZ_ + oz) * cellSize_;
+  const float inside = std::max(0.0f, std::min({inX, cellSize_ - inX, inZ, cellSize_ - inZ}));
+  const int rings = std::max({ox - x0, x1 - ox, oz - z0, z1 - oz});
+  visit(ox, oz);
+  for (int ring = 1; ring <= rings; ++ring) {
+    const float nearest = (static_cast<float>(ring) - 1) * cellSize_ + inside;
+    if (nearest * nearest > (n == kMaxNeighbours ? dist[n - 1] : r * r)) break;
+    for (int cx = std::max(ox - ring, x0); cx <= std::min(ox + ring, x1); ++cx) {
+      if (oz - ring >= z0) visit(cx, oz - ring);
+      if (oz + ring <= z1) visit(cx, oz + ring);
+    }
+    for (int cz = std::max(oz - ring + 1, z0); cz <= std::min(oz + ring - 1, z1); ++cz) {
+      if (ox - ring >= x0) visit(ox - ring, cz);
+      if (ox + ring <= x1) visit(ox + ring, cz);
+    }
+  }
+  w.nneis = n;
+}
+
+// Corners, shortcuts and the desired velocity: along the path, slowing for its end, pushed
+// apart from the neighbours.
+void Crowd::Steer(Walker& w) {
+  dtCrowdAgent& ag = agents_[w.slot];
+  const float queryRange = ag.params.collisionQueryRange;
+  if (dtVdist2DSqr(w.pos, ag.boundary.getCenter()) > dtSqr(queryRange * 0.25f))
+    ag.boundary.update(ag.corridor.getFirstPoly(), w.pos, queryRange, query_, filter_);
+  if (!Walking(ag)) return;  // no target: the desired velocity stays as it was cleared
+  ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
+                                        DT_CROWDAGENT_MAX_CORNERS, query_, filter_);
+  // A shortcut search only while the path bends: with the end as the one corner left the agent
+  // already walks the straight line to it.
+  const bool straight = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);
+  if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && !straight) {
+    const float* target = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
+    ag.corridor.optimizePathVisibility(target, ag.params.pathOptimizationRange, query_, filter_);
+  }
+  float dvel[3];
+  if (ag.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
+    SmoothSteerDirection(ag, w.pos, dvel);
+  else
+    StraightSteerDirection(ag, w.pos, dvel);
+  // Slows down over the last two radii of the path.
+  const float slowDown = ag.params.radius * 2;
+  const float speedScale = DistanceToGoal(ag, w.pos, slowDown) / slowDown;
+  ag.desiredSpeed = ag.params.maxSpeed;
+  dtVscale(dvel, dvel, ag.desiredSpeed * speedScale);
+  if (ag.params.updateFlags & DT_CROWD_SEPARATION) {
+    const float separation = queryRange;
+    const float invSeparation = 1.0f / separation;
+    float weight = 0, disp[3] = {0, 0, 0};
+    for (int j = 0; j < w.nneis; ++j) {
+      const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
+      float diff[3];
+      dtVsub(diff, w.pos, o.pos);
+      diff[1] = 0;
+      const float distSqr = dtVlenSqr(diff);
+      if (distSqr < 0.00001f || distSqr > dtSqr(separation)) continue;
+      const float dist = std::sqrt(distSqr);
+      const float push = ag.params.separationWeight * (1.0f - dtSqr(dist * invSeparation));
+      dtVmad(disp, disp, diff, push / dist);
+      weight += 1.0f;
+    }
+    if (weight > 0.0001f) {
+      dtVmad(dvel, dvel, disp, 1.0f / weight);
+      const float speedSqr = dtVlenSqr(dvel);
+      const float desiredSqr = dtSqr(ag.desiredSpeed);
+      if (speedSqr > desiredSqr) dtVscale(dvel, dvel, desiredSqr / speedSqr);
+    }
+  }
+  dtVcopy(w.dvel, dvel);
+}
+
+// The velocity to take: sampled round the desired one against the neighbours and near walls.
+// One standing without a target and halted would only sample zeros, so it takes zero at once.
+void Crowd::PlanVelocity(Walker& w) {
+  const dtCrowdAgent& ag = agents_[w.slot];
+  const bool still =
+      ag.targetState == DT_CROWDAGENT_TARGET_NONE && ag.desiredSpeed == 0 && dtVlenSqr(w.dvel) == 0;
+  if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || still) {
+    dtVcopy(w.nvel, w.dvel);
+    return;
+  }
+  avoidance_->reset();
+  for (int j = 0; j < w.nneis; ++j) {
+    const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
+    avoidance_->addCircle(o.pos, o.radius, o.vel, o.dvel);
+  }
+  for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
+    const float* s = ag.boundary.getSegment(j);
+    if (dtTriArea2D(w.pos, s, s + 3) < 0.0f) continue;
+    avoidance_->addSegment(s, s + 3);
+  }
+  avoidance_->sampleVelocityAdaptive(w.pos, w.radius, ag.desiredSpeed, w.vel, w.dvel, w.nvel,
+                                     &avoidanceParams_, nullptr);
+}
+
+// Overlapping walkers pushed apart, a few passes of half the overlap each.
+void Crowd::Collide() {
+  for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    for (Walker& w : walkers_) {
+      dtVset(w.disp, 0, 0, 0);
+      float weight = 0;
+      for (int j = 0; j < w.nneis; ++j) {
+        const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
+        float diff[3];
+        dtVsub(diff, w.pos, o.pos);
+        diff[1] = 0;
+        float dist = dtVlenSqr(diff);
+        if (dist > dtSqr(w.radius + o.radius)) continue;
+        dist = std::sqrt(dist);
+        float pen = (w.radius + o.radius) - dist;
+        if (dist < 0.0001f) {
+          // On top of each other: part in opposite directions across the desired velocity.
+          if (w.slot > o.slot)
+            dtVset(diff, -w.dvel[2], 0, w.dvel[0]);
+          else
+            dtVset(diff, w.dvel[2], 0, -w.dvel[0]);
+          pen = 0.01f;
+        } else {
+          pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolve;
+        }
+        dtVmad(w.disp, w.disp, diff, pen);
+        weight += 1.0f;
+      }
+      if (weight > 0.0001f) dtVscale(w.disp, w.disp, 1.0f / weight);
+    }
+    for (Walker& w : walkers_) dtVadd(w.pos, w.pos, w.disp);
+  }
+}
+
+// The walker's new place constrained to the mesh surface, and its state handed back.
+void Crowd::MoveOnMesh(Walker& w) {
+  dtCrowdAgent& ag = agents_[w.slot];
+  ag.corridor.movePosition(w.pos, query_, filter_);
+  dtVcopy(ag.npos, ag.corridor.getPos());
+  if (!Walking(ag)) {
+    ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);
+    ag.partial = false;
+  }
+  dtVcopy(ag.vel, w.vel);
+  dtVcopy(ag.dvel, w.dvel);
+  dtVcopy(ag.nvel, w.nvel);
+  dtVcopy(ag.disp, w.disp);
+  ag.nneis = w.nneis;
+}
+
+void Crowd::Update(float dt) {
+  CollectWalkers();
+  if (walkers_.empty()) return;
+  OptimizeTopology(dt);
+  for (size_t i = 0; i < walkers_.size(); ++i) FindNeighbours(walkers_[i], static_cast<int>(i));
+  for (Walker& w : walkers_) Steer(w);
+  for (Walker& w : walkers_) PlanVelocity(w);
+  for (Walker& w : walkers_)
+    Integrate(w.pos, w.vel, w.nvel, agents_[w.slot].params.maxAcceleration, dt);
+  Collide();
+  for (Walker& w : walkers_) MoveOnMesh(w);
+}
+
+}  // namespace plat::nav::detail

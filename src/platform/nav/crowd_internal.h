@@ -1,0 +1,79 @@
+// The crowd step: the agents placed on one mesh and the per-frame work that walks them. Each agent
+// follows its corridor (the polygons of its path) towards the next corners, keeps apart from its
+// nearest neighbours and picks a velocity that avoids them and the walls near it. Built from
+// Detour's pieces (corridors, local boundaries, velocity sampling). Private to src/platform/nav.
+#pragma once
+
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourObstacleAvoidance.h>
+
+#include <memory>
+#include <vector>
+
+namespace plat::nav::detail {
+
+class Crowd {
+ public:
+  static constexpr int kShortPath = 255;  // most paths: a corridor of 1 KB
+  static constexpr int kMaxNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;  // nearest ones steered round
+
+  Crowd() = default;
+  ~Crowd();
+  Crowd(const Crowd&) = delete;
+  Crowd& operator=(const Crowd&) = delete;
+
+  // Room for `capacity` agents, whose corridors start with room for kShortPath polygons. The
+  // filter outlives the crowd.
+  bool Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter);
+  // Makes the agent's corridor hold `polygons` (its path is forgotten when it grows); false when
+  // there is no memory for it.
+  bool ReservePath(int idx, int polygons);
+  int capacity() const { return capacity_; }
+  // The agent stands at pos, a point of polygon ref; -1 when every slot is taken.
+  int Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params);
+  void Remove(int idx);
+  dtCrowdAgent* Agent(int idx) { return &agents_[idx]; }
+  const dtCrowdAgent* Agent(int idx) const { return &agents_[idx]; }
+  void SetParams(int idx, const dtCrowdAgentParams& params) { agents_[idx].params = params; }
+  // Forgets the target; the agent keeps its velocity until it is halted.
+  void ClearTarget(int idx);
+  void Update(float dt);
+
+ private:
+  // What the step reads of every walker many times, in grid order so neighbours sit close in
+  // memory; copied in at the start of the step and back at its end.
+  struct Walker {
+    float pos[3], vel[3], dvel[3], nvel[3], disp[3];
+    float radius, height, range;
+    int slot;
+    int nneis;
+    int neis[kMaxNeighbours];  // indices of walkers, nearest first
+  };
+
+  void CollectWalkers();
+  void OptimizeTopology(float dt);
+  void FindNeighbours(Walker& w, int self);
+  void Steer(Walker& w);
+  void PlanVelocity(Walker& w);
+  void Collide();
+  void MoveOnMesh(Walker& w);
+
+  int capacity_ = 0;
+  std::unique_ptr<dtCrowdAgent[]> agents_;
+  std::vector<int> pathRoom_;  // polygons each agent's corridor holds
+  dtNavMeshQuery* query_ = nullptr;
+  dtObstacleAvoidanceQuery* avoidance_ = nullptr;
+  dtObstacleAvoidanceParams avoidanceParams_{};
+  const dtQueryFilter* filter_ = nullptr;
+
+  // The neighbour grid: walkers sorted by cell, cellStart_[c] .. cellStart_[c + 1] in cell c.
+  std::vector<Walker> walkers_;
+  std::vector<int> cellOf_;
+  std::vector<int> cellStart_;
+  float cellSize_ = 1, invCellSize_ = 1;
+  int gridMinX_ = 0, gridMinZ_ = 0, gridW_ = 0, gridH_ = 0;
+};
+
+}  // namespace plat::nav::detail
