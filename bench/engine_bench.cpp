@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "../tests/unit/fresh_dir.h"
@@ -94,15 +95,28 @@ std::string WriteFlatScene(int count) {
   return (dir / (name + "_build.json")).string();
 }
 
-void BM_LoadFlatScene(benchmark::State& state) {
+// Loads the build's scene 0 once an iteration, the load alone timed: into a fresh engine that is
+// freed again before the next load (outside the timed part), or over itself in one engine, as at a
+// level change, where the load also takes down the old scene (its hooks run). Counter
+// us_per_object: per object of the scene.
+void TimeLoads(benchmark::State& state, const std::string& build, bool overItself) {
   const int count = static_cast<int>(state.range(0));
-  std::string build = WriteFlatScene(count);
   plat::log::SetPrintToStderr(false);
+  std::optional<plat::Engine> kept;
+  if (overItself) {
+    kept.emplace();
+    Setup(*kept, build);
+    kept->LoadSceneAtOnce(0);
+  }
   double seconds = 0;
   for (auto _ : state) {
     plat::ClearSceneFileCache();
-    plat::Engine e;
-    Setup(e, build);
+    std::optional<plat::Engine> fresh;
+    if (!overItself) {
+      fresh.emplace();
+      Setup(*fresh, build);
+    }
+    plat::Engine& e = overItself ? *kept : *fresh;
     const auto start = std::chrono::steady_clock::now();
     bool ok = e.LoadSceneAtOnce(0);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -113,7 +127,28 @@ void BM_LoadFlatScene(benchmark::State& state) {
   state.counters["us_per_object"] =
       seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(count);
 }
-BENCHMARK(BM_LoadFlatScene)->Arg(500)->Arg(20'000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Warmed up and repeated, as the small scene runs thousands of iterations in the time the large
+// one runs a few dozen, and the machine is shared: compare the medians.
+void PerObjectSizes(benchmark::internal::Benchmark* b) {
+  b->Arg(500)
+      ->Arg(20'000)
+      ->UseManualTime()
+      ->MinWarmUpTime(0.2)
+      ->Repetitions(5)
+      ->DisplayAggregatesOnly(true)
+      ->Unit(benchmark::kMillisecond);
+}
+
+void BM_LoadFlatScene(benchmark::State& state) {
+  TimeLoads(state, WriteFlatScene(static_cast<int>(state.range(0))), false);
+}
+BENCHMARK(BM_LoadFlatScene)->Apply(PerObjectSizes);
+
+void BM_ReloadFlatScene(benchmark::State& state) {
+  TimeLoads(state, WriteFlatScene(static_cast<int>(state.range(0))), true);
+}
+BENCHMARK(BM_ReloadFlatScene)->Apply(PerObjectSizes);
 
 void BM_FrameOf2000Objects(benchmark::State& state) {
   std::string build = WriteScene();
