@@ -95,4 +95,52 @@ TEST(EngineFind, FindsFollowEveryChangeInEngineOrder) {
   }
 }
 
+std::string RootNames(const plat::Engine& e) {
+  std::string out;
+  for (const plat::SceneObject* r : e.Roots()) out += (out.empty() ? "" : " ") + r->name();
+  return out;
+}
+
+// Roots that go are swept from the engine's list in batches; the order of those left, the place
+// of new ones and finds by path must not show it.
+TEST(EngineFind, RootsKeepTheirOrderAsManyGoAndCome) {
+  plat::Engine e;
+  std::vector<plat::SceneObject*> r;
+  for (const char* name : {"R0", "R1", "R2", "R3", "R4", "R5", "R6", "R7"})
+    r.push_back(&e.CreateObject(name));
+  plat::SceneObject& kid = e.CreateObject("Kid", r[7]);
+  auto destroy = [&](std::initializer_list<int> which) {
+    for (int i : which) e.Destroy(*r[static_cast<size_t>(i)]);
+    e.RunFrame(1.0 / 60);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* roots;
+  } steps[] = {
+      {"one goes", [&] { destroy({1}); }, "R0 R2 R3 R4 R5 R6 R7"},
+      {"most go in one frame",
+       [&] {
+         destroy({0, 3, 4, 5});
+       },
+       "R2 R6 R7"},
+      {"a new root goes last", [&] { r.push_back(&e.CreateObject("R8")); }, "R2 R6 R7 R8"},
+      {"a child made a root goes last", [&] { kid.SetParent(nullptr); }, "R2 R6 R7 R8 Kid"},
+      {"the first and the last go",
+       [&] {
+         destroy({2, 8});
+       },
+       "R6 R7 Kid"},
+      {"a root made a child", [&] { r[6]->SetParent(&kid); }, "R7 Kid"},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.change();
+    EXPECT_EQ(RootNames(e), s.roots);
+    EXPECT_EQ(e.FindByPath("/R1"), nullptr);
+    EXPECT_EQ(e.FindByPath("/R7"), r[7]);
+  }
+  EXPECT_EQ(e.FindByPath("/Kid/R6"), r[6]);
+}
+
 }  // namespace

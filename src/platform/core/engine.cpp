@@ -392,6 +392,23 @@ void Engine::RemoveComponentNow(Component& c) {
   orderDirty_ = true;
 }
 
+// Out of its parent's children or the roots, then its slot is freed. A root's entry is left for a
+// sweep once stale entries are half the list: removing each at once made taking down a scene of N
+// roots cost N^2. Every reader of the roots resolves its ids, so a stale one reads as absent.
+void Engine::Unlink(SceneObject& object) {
+  SceneObject* parent = Resolve(object.parent_);
+  if (parent) {
+    auto& siblings = parent->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.id_), siblings.end());
+  }
+  ReleaseObjectSlot(object);
+  orderDirty_ = true;
+  if (!parent && ++staleRoots_ > roots_.size() / 2) {
+    std::erase_if(roots_, [this](ObjectId id) { return !Resolve(id); });
+    staleRoots_ = 0;
+  }
+}
+
 void Engine::DestroyTreeNow(SceneObject& object) {
   // Children first, so each component's hooks still see its parents.
   std::vector<ObjectId> children = object.children_;
@@ -401,14 +418,7 @@ void Engine::DestroyTreeNow(SceneObject& object) {
   for (auto& c : object.components_) comps.push_back(c->id_);
   for (ComponentId id : comps)
     if (Component* c = Resolve(id)) RemoveComponentNow(*c);
-  if (SceneObject* parent = Resolve(object.parent_)) {
-    auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.id_), siblings.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), object.id_), roots_.end());
-  }
-  ReleaseObjectSlot(object);
-  orderDirty_ = true;
+  Unlink(object);
 }
 
 void Engine::Discard(SceneObject& object) {
@@ -421,14 +431,7 @@ void Engine::Discard(SceneObject& object) {
     ReleaseComponentSlot(*c);
   }
   object.components_.clear();
-  if (SceneObject* parent = Resolve(object.parent_)) {
-    auto& siblings = parent->children_;
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), object.id_), siblings.end());
-  } else {
-    roots_.erase(std::remove(roots_.begin(), roots_.end(), object.id_), roots_.end());
-  }
-  ReleaseObjectSlot(object);
-  orderDirty_ = true;
+  Unlink(object);
 }
 
 void Engine::FlushDestroyed() {

@@ -233,6 +233,7 @@ class Engine {
   void Sleep(Component& c);
   bool PerformLoad(const SceneEntry& entry);
   void ReleaseObjectSlot(SceneObject& object);
+  void Unlink(SceneObject& object);
   void ReleaseComponentSlot(const Component& component);
 
   friend class SceneObject;
@@ -249,6 +250,7 @@ class Engine {
   std::vector<ComponentSlot> components_;
   std::vector<uint32_t> freeComponents_;
   std::vector<ObjectId> roots_;  // all scenes; order: creation order, filtered per scene
+  size_t staleRoots_ = 0;        // entries of roots freed since the last sweep
   std::vector<ObjectId> pendingDestroyObjects_;
   std::vector<ComponentId> pendingDestroyComponents_;
 
