@@ -13,8 +13,6 @@ namespace plat::nav::detail {
 namespace {
 
 constexpr int kQueryNodes = 512;  // local searches only: surface moves, shortcuts, boundaries
-constexpr int kMaxAvoidCircles = Crowd::kMaxNeighbours;
-constexpr int kMaxAvoidSegments = 8;
 constexpr float kTopologyInterval = 0.5f;  // seconds between corridor re-searches of an agent
 constexpr int kCollisionPasses = 4;
 constexpr float kCollisionResolve = 0.7f;
@@ -82,7 +80,6 @@ void Integrate(float* pos, float* vel, const float* nvel, float maxAcceleration,
 }  // namespace
 
 Crowd::~Crowd() {
-  dtFreeObstacleAvoidanceQuery(avoidance_);
   dtFreeNavMeshQuery(query_);
 }
 
@@ -98,19 +95,6 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   capacity_ = capacity;
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
-  avoidance_ = dtAllocObstacleAvoidanceQuery();
-  if (!avoidance_ || !avoidance_->init(kMaxAvoidCircles, kMaxAvoidSegments)) return false;
-  // Fewer velocity samples than Detour's usual pattern: many agents share a frame.
-  avoidanceParams_.velBias = 0.5f;
-  avoidanceParams_.weightDesVel = 2.0f;
-  avoidanceParams_.weightCurVel = 0.75f;
-  avoidanceParams_.weightSide = 0.75f;
-  avoidanceParams_.weightToi = 2.5f;
-  avoidanceParams_.horizTime = 2.5f;
-  avoidanceParams_.gridSize = 33;
-  avoidanceParams_.adaptiveDivs = 5;
-  avoidanceParams_.adaptiveRings = 2;
-  avoidanceParams_.adaptiveDepth = 1;
   walkers_.reserve(static_cast<size_t>(capacity));
   return true;
 }
@@ -266,6 +250,10 @@ void Crowd::FindNeighbours(Walker& w, int self) {
   float dist[kMaxNeighbours];
   int n = 0;
   auto visit = [&](int cx, int cz) {
+    const int c = cz * gridW_ + cx;
+    const int first = cellStart_[static_cast<size_t>(c)];
+    const int last = cellStart_[static_cast<size_t>(c) + 1];
+    if (first == last) return;
     const float nearX =
         std::clamp(w.pos[0], (gridMinX_ + cx) * cellSize_, (gridMinX_ + cx + 1) * cellSize_) -
         w.pos[0];
@@ -274,9 +262,7 @@ void Crowd::FindNeighbours(Walker& w, int self) {
         w.pos[2];
     const float limit = n == kMaxNeighbours ? dist[n - 1] : r * r;
     if (nearX * nearX + nearZ * nearZ > limit) return;
-    const int c = cz * gridW_ + cx;
-    for (int j = cellStart_[static_cast<size_t>(c)]; j < cellStart_[static_cast<size_t>(c) + 1];
-         ++j) {
+    for (int j = first; j < last; ++j) {
       if (j == self) continue;
       const Walker& o = walkers_[static_cast<size_t>(j)];
       if (std::fabs(w.pos[1] - o.pos[1]) >= (w.height + o.height) / 2.0f) continue;
@@ -383,18 +369,17 @@ void Crowd::PlanVelocity(Walker& w) {
     dtVcopy(w.nvel, w.dvel);
     return;
   }
-  avoidance_->reset();
+  sampler_.Begin(w.pos, w.radius, w.vel, w.dvel);
   for (int j = 0; j < w.nneis; ++j) {
     const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
-    avoidance_->addCircle(o.pos, o.radius, o.vel, o.dvel);
+    sampler_.AddCircle(o.pos, o.radius, o.vel, o.dvel);
   }
   for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
     const float* s = ag.boundary.getSegment(j);
     if (dtTriArea2D(w.pos, s, s + 3) < 0.0f) continue;
-    avoidance_->addSegment(s, s + 3);
+    sampler_.AddSegment(s, s + 3);
   }
-  avoidance_->sampleVelocityAdaptive(w.pos, w.radius, ag.desiredSpeed, w.vel, w.dvel, w.nvel,
-                                     &avoidanceParams_, nullptr);
+  sampler_.Choose(ag.desiredSpeed, w.nvel);
 }
 
 // Overlapping walkers pushed apart, a few passes of half the overlap each.

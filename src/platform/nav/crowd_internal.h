@@ -1,16 +1,18 @@
 // The crowd step: the agents placed on one mesh and the per-frame work that walks them. Each agent
 // follows its corridor (the polygons of its path) towards the next corners, keeps apart from its
 // nearest neighbours and picks a velocity that avoids them and the walls near it. Built from
-// Detour's pieces (corridors, local boundaries, velocity sampling). Private to src/platform/nav.
+// Detour's pieces (corridors, local wall boundaries) and our velocity sampling. Private to
+// src/platform/nav.
 #pragma once
 
 #include <DetourCrowd.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
-#include <DetourObstacleAvoidance.h>
 
 #include <memory>
 #include <vector>
+
+#include "platform/nav/avoidance_internal.h"
 
 namespace plat::nav::detail {
 
@@ -64,8 +66,7 @@ class Crowd {
   std::unique_ptr<dtCrowdAgent[]> agents_;
   std::vector<int> pathRoom_;  // polygons each agent's corridor holds
   dtNavMeshQuery* query_ = nullptr;
-  dtObstacleAvoidanceQuery* avoidance_ = nullptr;
-  dtObstacleAvoidanceParams avoidanceParams_{};
+  VelocitySampler sampler_{AvoidanceSettings{}};
   const dtQueryFilter* filter_ = nullptr;
 
   // The neighbour grid: walkers sorted by cell, cellStart_[c] .. cellStart_[c + 1] in cell c.
