@@ -95,6 +95,23 @@ std::string WriteFlatScene(int count) {
   return (dir / (name + "_build.json")).string();
 }
 
+// The shape of the game's levels: one root whose N children each name another child by path.
+std::string WriteWideScene(int count) {
+  auto dir = testing_support::FreshTempDir("bench");
+  const std::string name = "wide" + std::to_string(count);
+  std::ofstream out(dir / (name + ".json"));
+  out << R"({"objects": [{"name": "Level", "children": [)";
+  for (int c = 0; c < count; ++c) {
+    if (c) out << ",";
+    out << R"({"name": "C)" << c << R"(", "components": [{"type": "BenchIdle", "other": "/Level/C)"
+        << (count - 1 - c) << R"("}]})";
+  }
+  out << "]}]}";
+  std::ofstream(dir / (name + "_build.json"))
+      << R"({"scenes": [{"name": "wide", "file": ")" << name << R"(.json"}]})";
+  return (dir / (name + "_build.json")).string();
+}
+
 // Loads the build's scene 0 once an iteration, the load alone timed: into a fresh engine that is
 // freed again before the next load (outside the timed part), or over itself in one engine, as at a
 // level change, where the load also takes down the old scene (its hooks run). Counter
@@ -149,6 +166,16 @@ void BM_ReloadFlatScene(benchmark::State& state) {
   TimeLoads(state, WriteFlatScene(static_cast<int>(state.range(0))), true);
 }
 BENCHMARK(BM_ReloadFlatScene)->Apply(PerObjectSizes);
+
+void BM_LoadWideScene(benchmark::State& state) {
+  TimeLoads(state, WriteWideScene(static_cast<int>(state.range(0))), false);
+}
+BENCHMARK(BM_LoadWideScene)->Apply(PerObjectSizes);
+
+void BM_ReloadWideScene(benchmark::State& state) {
+  TimeLoads(state, WriteWideScene(static_cast<int>(state.range(0))), true);
+}
+BENCHMARK(BM_ReloadWideScene)->Apply(PerObjectSizes);
 
 void BM_FrameOf2000Objects(benchmark::State& state) {
   std::string build = WriteScene();
