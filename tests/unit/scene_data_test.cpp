@@ -1,6 +1,6 @@
-// Scene data at the edges: reading files and JSON, nesting depth, numbers beyond their field's
-// range, curve evaluation for any time, and the file cache letting go of files whose templates
-// point back at them.
+// Scene data at the edges: reading files and JSON, paths to the children of wide parents, nesting
+// depth, numbers beyond their field's range, curve evaluation for any time, and the file cache
+// letting go of files whose templates point back at them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +15,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/value.h"
 #include "platform/data/scene_file.h"
+#include "platform/diag/probe.h"
 #include "props/props.h"
 
 namespace {
@@ -121,6 +122,59 @@ TEST(TextFileRead, ReadsEveryByteOfAFileAndCopesWithWhatIsNoFile) {
   std::string status;
   ASSERT_TRUE(plat::ReadTextFile("/proc/self/status", status));
   EXPECT_NE(status.find("Pid:"), std::string::npos);
+}
+
+// Paths in scene data name the first child of each name, however many children a parent has
+// (the loader indexes wide parents); a name no child has is still an error.
+TEST(ScenePaths, ReferencesFindTheFirstChildOfThatNameUnderWideAndNarrowParents) {
+  auto dir = testing_support::FreshTempDir("scene-paths");
+  auto probe = [](const std::string& label, const std::string& target = "") {
+    std::string p = R"({"type": "Probe", "label": ")" + label + "\"";
+    if (!target.empty()) p += R"(, "target": ")" + target + "\"";
+    return "[" + p + "}]";
+  };
+  std::string level = R"({"name": "Level", "children": [)";
+  for (int c = 0; c < 40; ++c) {
+    // C5 twice: the first one (index 5) is meant.
+    const std::string name = c == 30 ? "C5" : "C" + std::to_string(c);
+    level +=
+        R"({"name": ")" + name + R"(", "components": )" + probe("kid " + std::to_string(c)) + "},";
+  }
+  level += R"({"name": "Deep", "children": [)";
+  for (int g = 0; g < 20; ++g)
+    level += std::string(g ? "," : "") + R"({"name": "G)" + std::to_string(g) +
+             R"(", "components": )" + probe("grandkid " + std::to_string(g)) + "}";
+  level +=
+      R"(]}, {"name": "Few", "children": [{"name": "A", "components": )" + probe("few A") + "}]}]}";
+  const struct {
+    const char* path;
+    const char* label;  // of the object found; nullptr: the load fails
+  } cases[] = {
+      {"/Level/C5", "kid 5"},           {"/Level/C39", "kid 39"},
+      {"/Level/C0", "kid 0"},           {"/Level/Deep/G19", "grandkid 19"},
+      {"/Level/Deep/G0", "grandkid 0"}, {"/Level/Few/A", "few A"},
+      {"/Level/C30", nullptr},          {"/Level/Deep/G20", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::ofstream(dir / "paths.json")
+        << R"({"objects": [)" << level << R"(, {"name": "Ref", "components": )"
+        << probe("ref", c.path) << "}]}";
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "p", "file": "paths.json"}]})";
+    plat::ClearSceneFileCache();
+    plat::Engine e;
+    std::string error;
+    ASSERT_TRUE(e.UseBuildList((dir / "build.json").string(), error)) << error;
+    ASSERT_EQ(e.LoadSceneAtOnce(0), c.label != nullptr);
+    if (!c.label) {
+      EXPECT_NE(e.TakeLoadError().value_or("").find(std::string("no object at \"") + c.path),
+                std::string::npos);
+      continue;
+    }
+    const auto* ref = e.FindByPath("/Ref")->Get<plat::diag::Probe>();
+    ASSERT_TRUE(ref && ref->target.get());
+    EXPECT_EQ(ref->target.get()->Get<plat::diag::Probe>()->label, c.label);
+  }
 }
 
 TEST(Curve, EvaluatesSafelyForAnyTime) {

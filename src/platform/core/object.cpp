@@ -216,6 +216,14 @@ Component& SceneObject::AddByTypeName(std::string_view typeName) {
 
 SceneObject* FollowPath(std::string_view path,
                         const std::function<SceneObject*(std::string_view)>& pickRoot) {
+  return FollowPath(path, pickRoot, [](SceneObject& parent, std::string_view name) {
+    return parent.FindChild(name);
+  });
+}
+
+SceneObject* FollowPath(
+    std::string_view path, const std::function<SceneObject*(std::string_view)>& pickRoot,
+    const std::function<SceneObject*(SceneObject&, std::string_view)>& pickChild) {
   if (path.size() < 2 || path[0] != '/') return nullptr;
   path.remove_prefix(1);
   size_t slash = path.find('/');
@@ -223,7 +231,7 @@ SceneObject* FollowPath(std::string_view path,
   while (o && slash != std::string_view::npos) {
     path.remove_prefix(slash + 1);
     slash = path.find('/');
-    o = o->FindChild(path.substr(0, slash));
+    o = pickChild(*o, path.substr(0, slash));
   }
   return o;
 }

@@ -137,9 +137,12 @@ class SceneObject {
   std::vector<std::unique_ptr<Component>> components_;
 };
 
-// "/A/B/C": the first name picks a root (pickRoot), the rest are children by name; nullptr when
-// any step is missing.
+// "/A/B/C": the first name picks a root (pickRoot), the rest are children by name (the first
+// child of that name, or pickChild); nullptr when any step is missing.
 SceneObject* FollowPath(std::string_view path,
                         const std::function<SceneObject*(std::string_view)>& pickRoot);
+SceneObject* FollowPath(
+    std::string_view path, const std::function<SceneObject*(std::string_view)>& pickRoot,
+    const std::function<SceneObject*(SceneObject&, std::string_view)>& pickChild);
 
 }  // namespace plat

@@ -61,6 +61,7 @@ class SceneBuilder final : public LoadContext {
       if (engine_.Resolve(o->id())) engine_.Discard(*o);
     roots_.clear();
     rootsByName_.clear();
+    childrenByName_.clear();
     indexedRoots_ = 0;
   }
 
@@ -72,17 +73,21 @@ class SceneBuilder final : public LoadContext {
   }
 
   SceneObject* ResolvePath(std::string_view path) override {
-    return FollowPath(path, [this](std::string_view first) -> SceneObject* {
-      // Inside a placed template, its own root name means that copy.
-      for (const Scope* sc = currentScope_.get(); sc; sc = sc->outer.get())
-        if (sc->object && sc->rootName == first) return engine_.Resolve(sc->object->id());
-      return RootNamed(first);
-    });
+    return FollowPath(
+        path,
+        [this](std::string_view first) -> SceneObject* {
+          // Inside a placed template, its own root name means that copy.
+          for (const Scope* sc = currentScope_.get(); sc; sc = sc->outer.get())
+            if (sc->object && sc->rootName == first) return engine_.Resolve(sc->object->id());
+          return RootNamed(first);
+        },
+        [this](SceneObject& parent, std::string_view name) { return ChildNamed(parent, name); });
   }
 
   // The first root with that name. Roots only ever join at the end, so the index grows with
   // them; a root renamed since it was indexed is checked and found by a scan instead.
   SceneObject* RootNamed(std::string_view name) {
+    rootsByName_.reserve(roots_.size());
     for (; indexedRoots_ < roots_.size(); ++indexedRoots_) {
       SceneObject* r = roots_[indexedRoots_];
       rootsByName_.emplace(r->name(), r);
@@ -94,6 +99,25 @@ class SceneBuilder final : public LoadContext {
     for (SceneObject* r : roots_)
       if (r->name() == name) return r;
     return nullptr;
+  }
+
+  // The first child with that name. A parent of many children (a level's root holds hundreds) is
+  // indexed once; the tree is complete by the time paths are resolved, and a child renamed or
+  // moved since, or a name the index lacks, is left to the scan.
+  SceneObject* ChildNamed(SceneObject& parent, std::string_view name) {
+    if (parent.ChildCount() < kIndexedChildren) return parent.FindChild(name);
+    auto [at, fresh] = childrenByName_.try_emplace(&parent);
+    NameIndex& index = at->second;
+    if (fresh) {
+      index.reserve(parent.ChildCount());
+      for (size_t i = 0; i < parent.ChildCount(); ++i)
+        if (SceneObject* c = parent.Child(i)) index.emplace(c->name(), c);
+    }
+    if (auto it = index.find(std::string(name));
+        it != index.end() && it->second->name() == name && it->second->parent() == &parent) {
+      return it->second;
+    }
+    return parent.FindChild(name);
   }
 
   bool ResolveTemplate(std::string_view name, TemplateRef& out, std::string& error) override {
@@ -288,8 +312,11 @@ class SceneBuilder final : public LoadContext {
   std::string file_;
   std::shared_ptr<const SceneFile> scene_;
   std::vector<SceneObject*> roots_;
-  std::unordered_map<std::string, SceneObject*> rootsByName_;
+  using NameIndex = std::unordered_map<std::string, SceneObject*>;
+  NameIndex rootsByName_;
   size_t indexedRoots_ = 0;
+  static constexpr size_t kIndexedChildren = 16;
+  std::unordered_map<const SceneObject*, NameIndex> childrenByName_;
   std::vector<SceneObject*> created_roots_;
   std::vector<SceneObject*> persistent_;
   std::vector<Deferred> deferred_;
