@@ -441,6 +441,22 @@ TEST(NavBuild, TiledFloorJoinsAcrossTileSeams) {
     for (size_t i = 0; i < cases.size(); ++i)
       EXPECT_EQ(nav.PathLength(cases[i].from, cases[i].to), lengths[i]) << i;
   }
+  // Walked, the paths take about their length at the agent's speed: the corners lead across the
+  // seams and round the wall's end without detours or stalls.
+  for (size_t i = 0; i < cases.size(); ++i) {
+    auto& o = e.CreateObject("walker" + std::to_string(i));
+    o.SetPosition(cases[i].from);
+    NavAgent& agent = o.Add<NavAgent>();
+    agent.arriveDistance = 0.1f;
+    e.RunFrame(kDt);
+    ASSERT_TRUE(agent.GoTo(cases[i].to)) << i;
+    int frames = 0;
+    for (; frames < 60 * 60 && !agent.arrived(); ++frames) e.RunFrame(kDt);
+    EXPECT_TRUE(agent.arrived()) << i;
+    EXPECT_LT(frames * kDt, lengths[i] / agent.speed + 1.5) << i;
+    EXPECT_LT(Distance(o.position(), cases[i].to), 0.2f) << i;
+    e.Destroy(o);
+  }
 }
 
 }  // namespace

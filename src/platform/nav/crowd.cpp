@@ -95,6 +95,8 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   capacity_ = capacity;
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
+  corners_.Reset(query_);
+  ends_.assign(static_cast<size_t>(capacity), CornerFinder::End{});
   walkers_.reserve(static_cast<size_t>(capacity));
   return true;
 }
@@ -113,6 +115,7 @@ int Crowd::Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params
   ag.targetReplanTime = 0;
   ag.nneis = 0;
   ag.ncorners = 0;
+  ends_[static_cast<size_t>(idx)] = {};
   dtVset(ag.dvel, 0, 0, 0);
   dtVset(ag.nvel, 0, 0, 0);
   dtVset(ag.vel, 0, 0, 0);
@@ -314,8 +317,8 @@ void Crowd::Steer(Walker& w) {
   if (dtVdist2DSqr(w.pos, ag.boundary.getCenter()) > dtSqr(queryRange * 0.25f))
     ag.boundary.update(ag.corridor.getFirstPoly(), w.pos, queryRange, query_, filter_);
   if (!Walking(ag)) return;  // no target: the desired velocity stays as it was cleared
-  ag.ncorners = ag.corridor.findCorners(ag.cornerVerts, ag.cornerFlags, ag.cornerPolys,
-                                        DT_CROWDAGENT_MAX_CORNERS, query_, filter_);
+  ag.ncorners = corners_.Find(ag.corridor, ends_[static_cast<size_t>(w.slot)], ag.cornerVerts,
+                              ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS);
   // A shortcut search only while the path bends: with the end as the one corner left the agent
   // already walks the straight line to it.
   const bool straight = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/nav/avoidance_internal.h"
+#include "platform/nav/corners_internal.h"
 
 namespace plat::nav::detail {
 
@@ -67,6 +68,8 @@ class Crowd {
   std::vector<int> pathRoom_;  // polygons each agent's corridor holds
   dtNavMeshQuery* query_ = nullptr;
   VelocitySampler sampler_{AvoidanceSettings{}};
+  CornerFinder corners_;
+  std::vector<CornerFinder::End> ends_;  // per agent
   const dtQueryFilter* filter_ = nullptr;
 
   // The neighbour grid: walkers sorted by cell, cellStart_[c] .. cellStart_[c + 1] in cell c.

@@ -1,0 +1,214 @@
+#include <DetourCommon.h>
+
+#include <cstring>
+
+#include "platform/nav/corners_internal.h"
+
+namespace plat::nav::detail {
+
+namespace {
+
+constexpr float kMinCornerDistance = 0.01f;  // corners nearer the position than this are passed
+
+// Adds a point to the straight path (or retags the last one when it is the same point); false
+// once the path is full or has its end.
+bool Append(const float* pos, unsigned char flag, dtPolyRef ref, float* verts, unsigned char* flags,
+            dtPolyRef* polys, int& count, int maxCount) {
+  if (count > 0 && dtVequal(&verts[(count - 1) * 3], pos)) {
+    flags[count - 1] = flag;
+    polys[count - 1] = ref;
+    return true;
+  }
+  dtVcopy(&verts[count * 3], pos);
+  flags[count] = flag;
+  polys[count] = ref;
+  ++count;
+  return count < maxCount && flag != DT_STRAIGHTPATH_END;
+}
+
+unsigned char CornerFlag(dtPolyRef ref, unsigned char type) {
+  if (!ref) return DT_STRAIGHTPATH_END;
+  return type == DT_POLYTYPE_OFFMESH_CONNECTION ? DT_STRAIGHTPATH_OFFMESH_CONNECTION : 0;
+}
+
+uint64_t Mix(uint64_t key) {
+  key ^= key >> 33;
+  key *= 0xff51afd7ed558ccdULL;
+  key ^= key >> 33;
+  return key;
+}
+
+// The crossing between two linked polygons, as Detour's portal points: the shared edge (a
+// connection's end point), cut to the link's part of it at a tile seam. False when not linked.
+bool PortalPoints(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* left, float* right,
+                  unsigned char& toType) {
+  const dtMeshTile *fromTile = nullptr, *toTile = nullptr;
+  const dtPoly *fromPoly = nullptr, *toPoly = nullptr;
+  if (dtStatusFailed(mesh.getTileAndPolyByRef(from, &fromTile, &fromPoly)) ||
+      dtStatusFailed(mesh.getTileAndPolyByRef(to, &toTile, &toPoly)))
+    return false;
+  toType = toPoly->getType();
+  auto linkTo = [](const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref) -> const dtLink* {
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+      if (tile->links[i].ref == ref) return &tile->links[i];
+    return nullptr;
+  };
+  const dtLink* link = linkTo(fromTile, fromPoly, to);
+  if (!link) return false;
+  auto point = [](const dtMeshTile* tile, const dtPoly* poly, const dtLink* l, float* a, float* b) {
+    dtVcopy(a, &tile->verts[poly->verts[l->edge] * 3]);
+    dtVcopy(b, a);
+  };
+  if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+    point(fromTile, fromPoly, link, left, right);
+    return true;
+  }
+  if (toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+    const dtLink* back = linkTo(toTile, toPoly, from);
+    if (!back) return false;
+    point(toTile, toPoly, back, left, right);
+    return true;
+  }
+  const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
+  const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
+  dtVcopy(left, v0);
+  dtVcopy(right, v1);
+  if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
+    const float s = 1.0f / 255.0f;
+    dtVlerp(left, v0, v1, link->bmin * s);
+    dtVlerp(right, v0, v1, link->bmax * s);
+  }
+  return true;
+}
+
+}  // namespace
+
+void CornerFinder::Reset(const dtNavMeshQuery* query) {
+  query_ = query;
+  portals_.clear();
+  portalCount_ = 0;
+}
+
+void CornerFinder::Grow() {
+  std::vector<Portal> old = std::move(portals_);
+  portals_.assign(old.empty() ? 1024 : old.size() * 2, Portal{});
+  const size_t mask = portals_.size() - 1;
+  for (const Portal& p : old) {
+    if (!p.key) continue;
+    size_t h = Mix(p.key) & mask;
+    while (portals_[h].key) h = (h + 1) & mask;
+    portals_[h] = p;
+  }
+}
+
+// The portal between two polygons of a path, looked up once for the mesh.
+const CornerFinder::Portal& CornerFinder::PortalOf(dtPolyRef from, dtPolyRef to) {
+  if ((portalCount_ + 1) * 2 > portals_.size()) Grow();
+  const uint64_t key = (static_cast<uint64_t>(from) << 32) | to;
+  const size_t mask = portals_.size() - 1;
+  size_t h = Mix(key) & mask;
+  while (portals_[h].key && portals_[h].key != key) h = (h + 1) & mask;
+  Portal& p = portals_[h];
+  if (p.key == key) return p;
+  p.key = key;
+  p.toType = DT_POLYTYPE_GROUND;
+  p.ok = PortalPoints(*query_->getAttachedNavMesh(), from, to, p.left, p.right, p.toType);
+  ++portalCount_;
+  return p;
+}
+
+// As dtNavMeshQuery::findStraightPath without crossings, for the end point already clamped: the
+// funnel from the start through each portal, a corner wherever one side crosses the other.
+int CornerFinder::StraightPath(const float* start, const float* end, const dtPolyRef* path,
+                               int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys,
+                               int maxCount) {
+  int count = 0;
+  float apex[3];
+  if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[0], start, apex))) return 0;
+  if (!Append(apex, DT_STRAIGHTPATH_START, path[0], verts, flags, polys, count, maxCount))
+    return count;
+  struct Side {
+    float point[3];
+    dtPolyRef ref;
+    unsigned char type = 0;
+    int index = 0;
+  };
+  Side left{{apex[0], apex[1], apex[2]}, path[0]}, right = left;
+  int apexIndex = 0;
+  enum Outcome { kKept, kNarrowed, kRestart, kFull };
+  // The funnel's `near` side (sign 1: the right, -1: the left) meets the next portal point: the
+  // funnel narrows, or the point crosses the far side, whose point becomes the next corner.
+  auto meet = [&](Side& near, Side& far, const float* point, float sign, dtPolyRef next,
+                  unsigned char type, int i) {
+    if (!(sign * dtTriArea2D(apex, near.point, point) <= 0.0f)) return kKept;
+    if (dtVequal(apex, near.point) || sign * dtTriArea2D(apex, far.point, point) > 0.0f) {
+      near = {{point[0], point[1], point[2]}, next, type, i};
+      return kNarrowed;
+    }
+    dtVcopy(apex, far.point);
+    apexIndex = far.index;
+    if (!Append(apex, CornerFlag(far.ref, far.type), far.ref, verts, flags, polys, count, maxCount))
+      return kFull;
+    dtVcopy(near.point, apex);
+    dtVcopy(far.point, apex);
+    near.index = far.index = apexIndex;
+    return kRestart;
+  };
+  for (int i = 0; pathSize > 1 && i < pathSize; ++i) {
+    const float *leftPoint = end, *rightPoint = end;
+    unsigned char toType = DT_POLYTYPE_GROUND;
+    if (i + 1 < pathSize) {
+      const Portal& p = PortalOf(path[i], path[i + 1]);
+      if (!p.ok) {
+        // Not linked: the path so far, ending where it can in polygon i.
+        float last[3];
+        if (dtStatusSucceed(query_->closestPointOnPolyBoundary(path[i], end, last)))
+          Append(last, 0, path[i], verts, flags, polys, count, maxCount);
+        return count;
+      }
+      leftPoint = p.left;
+      rightPoint = p.right;
+      toType = p.toType;
+      float t;
+      if (i == 0 && dtDistancePtSegSqr2D(apex, leftPoint, rightPoint, t) < dtSqr(0.001f)) continue;
+    }
+    const dtPolyRef next = (i + 1 < pathSize) ? path[i + 1] : 0;
+    Outcome o = meet(right, left, rightPoint, 1.0f, next, toType, i);
+    if (o == kKept || o == kNarrowed) o = meet(left, right, leftPoint, -1.0f, next, toType, i);
+    if (o == kFull) return count;
+    if (o == kRestart) i = apexIndex;
+  }
+  Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, polys, count, maxCount);
+  return count;
+}
+
+int CornerFinder::Find(const dtPathCorridor& corridor, End& end, float* verts, unsigned char* flags,
+                       dtPolyRef* polys, int maxCorners) {
+  const dtPolyRef* path = corridor.getPath();
+  const int n = corridor.getPathCount();
+  const float* pos = corridor.getPos();
+  const float* target = corridor.getTarget();
+  if (n <= 0 || !path[0] || !dtVisfinite(pos) || !dtVisfinite(target) || maxCorners <= 0) return 0;
+  if (end.ref != path[n - 1] || std::memcmp(end.target, target, sizeof end.target) != 0) {
+    if (dtStatusFailed(query_->closestPointOnPolyBoundary(path[n - 1], target, end.clamped))) {
+      end.ref = 0;
+      return 0;
+    }
+    end.ref = path[n - 1];
+    dtVcopy(end.target, target);
+  }
+  int count = StraightPath(pos, end.clamped, path, n, verts, flags, polys, maxCorners);
+  // Corners at the position itself are passed already.
+  while (count && !(flags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
+         dtVdist2DSqr(&verts[0], pos) <= dtSqr(kMinCornerDistance)) {
+    --count;
+    std::memmove(flags, flags + 1, sizeof(unsigned char) * static_cast<size_t>(count));
+    std::memmove(polys, polys + 1, sizeof(dtPolyRef) * static_cast<size_t>(count));
+    std::memmove(verts, verts + 3, sizeof(float) * 3 * static_cast<size_t>(count));
+  }
+  for (int i = 0; i < count; ++i)
+    if (flags[i] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) return i + 1;
+  return count;
+}
+
+}  // namespace plat::nav::detail

@@ -1,0 +1,48 @@
+// The next corners of an agent's path: Detour's string pulling (the funnel through the portals
+// between the corridor's polygons), with the portals of the static mesh remembered once found and
+// each agent's clamped end point kept while its end stays. Private to src/platform/nav.
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathCorridor.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace plat::nav::detail {
+
+class CornerFinder {
+ public:
+  // An agent's end point clamped to its last polygon, while that polygon and the target stay.
+  struct End {
+    dtPolyRef ref = 0;
+    float target[3] = {};
+    float clamped[3] = {};
+  };
+
+  // Forgets the portals (a new mesh).
+  void Reset(const dtNavMeshQuery* query);
+  // As dtPathCorridor::findCorners: up to maxCorners - 1 corners from the corridor's position,
+  // the path's end among them when near enough; points too close to the position are left out.
+  int Find(const dtPathCorridor& corridor, End& end, float* verts, unsigned char* flags,
+           dtPolyRef* polys, int maxCorners);
+
+ private:
+  struct Portal {
+    uint64_t key = 0;  // from << 32 | to; 0: an empty slot
+    float left[3], right[3];
+    unsigned char toType;
+    bool ok;  // the polygons are linked
+  };
+  const Portal& PortalOf(dtPolyRef from, dtPolyRef to);
+  void Grow();
+  int StraightPath(const float* start, const float* end, const dtPolyRef* path, int pathSize,
+                   float* verts, unsigned char* flags, dtPolyRef* polys, int maxCount);
+
+  const dtNavMeshQuery* query_ = nullptr;
+  std::vector<Portal> portals_;
+  size_t portalCount_ = 0;
+};
+
+}  // namespace plat::nav::detail
