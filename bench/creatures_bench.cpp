@@ -116,8 +116,9 @@ BENCHMARK(BM_LevelFrameWithCreatures)
 BENCHMARK(BM_LevelFrameRoamingOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The first frame after N creatures (half of each class) spawn in a loaded level: every creature's
-// first run finds the level manager and the player. Goal: under 5 ms at 1,000.
-void BM_FirstFrameAfterSpawn(benchmark::State& state) {
+// first run finds the level manager and the player and plans its first path. Goal: under 5 ms at
+// 1,000. The second frame shows what the first may have left for later.
+void FrameAfterSpawn(benchmark::State& state, int untimedFrames) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -142,6 +143,7 @@ void BM_FirstFrameAfterSpawn(benchmark::State& state) {
           bench::AddCreature<myenemct>(e, p, 3.2f, controls, panel);
         }
       }
+      for (int i = 0; i < untimedFrames; ++i) e.RunFrame(1.0 / 60);
       state.ResumeTiming();
       e.RunFrame(1.0 / 60);
       state.PauseTiming();
@@ -149,7 +151,14 @@ void BM_FirstFrameAfterSpawn(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+void BM_FirstFrameAfterSpawn(benchmark::State& state) {
+  FrameAfterSpawn(state, 0);
+}
+void BM_SecondFrameAfterSpawn(benchmark::State& state) {
+  FrameAfterSpawn(state, 1);
+}
 BENCHMARK(BM_FirstFrameAfterSpawn)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondFrameAfterSpawn)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_LevelMeshBuild(benchmark::State& state) {
   plat::Engine e;

@@ -44,7 +44,7 @@ void Chaser::ChaseStep() {
   // Float on purpose: the distances are compared in the type the positions have.
   auto distance = [&] { return plat::Distance(object().position(), target->position()); };
 
-  if (walker->pathRemaining() < kArrivalRemaining && !chasing) GoToRandomWaypoint();
+  if (walker->remainingBelow(kArrivalRemaining) && !chasing) GoToRandomWaypoint();
   if (distance() < kSightDistance) {
     chasing = true;
     walker->GoTo(target->position());

@@ -109,6 +109,29 @@ TEST_F(NavScene, PathGoesAroundTheWallAndRemainingDistanceShrinksToArrival) {
   EXPECT_NEAR(Distance(walkerObject->position(), at), 0, 1e-3);
 }
 
+// remainingBelow answers pathRemaining() < d each time, whether the straight line settles it or
+// the length must be worked out: near and far targets, one behind the wall (the way round is
+// longer than the line), limits on both sides of the line and of the length.
+TEST_F(NavScene, RemainingBelowAgreesWithTheRemainingDistance) {
+  const Vec3 targets[] = {{0.05f, 0, -5}, {0.15f, 0, -5.1f}, {4, 0, -8}, {0, 0, 5}, {-8, 0, 8}};
+  for (const Vec3& target : targets) {
+    ASSERT_TRUE(walker->GoTo(target));
+    const float length = walker->pathRemaining();
+    const float line = Distance(walkerObject->position(), target);
+    const float limits[] = {0.05f,          0.2f,           line - 0.01f, line + 0.01f,
+                            length - 0.01f, length + 0.01f, 1000};
+    for (float limit : limits) {
+      ASSERT_TRUE(walker->GoTo(target));  // the length unknown again
+      EXPECT_EQ(walker->remainingBelow(limit), length < limit)
+          << "target " << target.x << ", " << target.z << " limit " << limit;
+      EXPECT_NEAR(walker->pathRemaining(), length, 1e-4);
+    }
+  }
+  walker->ClearRoute();
+  EXPECT_TRUE(walker->remainingBelow(0.2f));  // no path: 0 left
+  EXPECT_FALSE(walker->remainingBelow(0));
+}
+
 TEST_F(NavScene, FacesTheWayItWalks) {
   ASSERT_TRUE(walker->GoTo({3, 0, -5}));  // straight along +x, short of the turned wall
   Frames(60);

@@ -167,6 +167,12 @@ void NavAgent::ClearRoute() {
   hasPath_ = arrived_ = moving_ = false;
   remaining_ = 0;
 }
+bool NavAgent::remainingBelow(float distance) const {
+  if (!hasPath_) return 0 < distance;
+  if (remainingExact_) return remaining_ < distance;
+  NavSystem* s = SystemIfRunning<NavSystem>();
+  return s ? s->RemainingBelow(*this, distance) : remaining_ < distance;
+}
 float NavAgent::pathRemaining() const {
   if (!hasPath_) return 0;
   if (remainingExact_) return remaining_;

@@ -72,6 +72,9 @@ class NavAgent : public Component {
 
   // Path length from the agent to its destination; 0 without a path.
   float pathRemaining() const;
+  // pathRemaining() < distance, without working out the length when the straight line to the
+  // destination already settles it.
+  bool remainingBelow(float distance) const;
   bool hasRoute() const { return hasPath_; }
   bool halted() const { return stopped_; }
   // Reached: the remaining distance fell to the stopping distance.
@@ -140,6 +143,7 @@ class NavSystem : public EngineSystem {
   void Resume(NavAgent& agent);
   void ClearRoute(NavAgent& agent);
   float RemainingDistance(const NavAgent& agent);
+  bool RemainingBelow(const NavAgent& agent, float distance);
 
   // For tests: the polygons of the path the agent walks, its own first (empty without one), and
   // those of a search of its own from where it stands to the nearest mesh point to `target`, not

@@ -100,13 +100,18 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
     m.query->closestPointOnPoly(endRef, end, clamped, nullptr);
     dtVcopy(end, clamped);
   }
-  float remaining = StraightLength(*m.query, ag->npos, end, m.path, n);
+  // The straight line is a lower bound; the exact length waits until someone asks for it (most
+  // agents walk on without asking), unless the agent is stopped (the crowd is not handed the
+  // path) or the line is short enough to mean arrival.
+  float remaining = dtVdist(ag->npos, end);
+  const bool exact = a.stopped_ || remaining <= ArriveDistance(a);
+  if (exact) remaining = StraightLength(*m.query, ag->npos, end, m.path, n);
 
   a.destination_ = FromF(end);
   a.hasPath_ = true;
   a.remaining_ = remaining;
-  a.remainingExact_ = true;
-  a.arrived_ = remaining <= ArriveDistance(a);
+  a.remainingExact_ = exact;
+  a.arrived_ = exact && remaining <= ArriveDistance(a);
   a.moving_ = !a.stopped_ && !a.arrived_;
   if (!a.moving_) {
     m.crowd->ClearTarget(a.crowdIndex_);
@@ -167,6 +172,16 @@ void NavSystem::ClearRoute(NavAgent& a) {
   a.remaining_ = 0;
   a.remainingExact_ = true;
   a.velocity_ = {};
+}
+
+bool NavSystem::RemainingBelow(const NavAgent& a, float limit) {
+  if (!a.hasPath_ || a.remainingExact_ || !Placed(a)) return a.remaining_ < limit;
+  // The way along the mesh is at least the straight line (with room for rounding in its sum).
+  float end[3];
+  ToF(a.destination_, end);
+  const float line = dtVdist(impl_->crowd->Agent(a.crowdIndex_)->npos, end);
+  if (line > limit * (1 + 1e-4f) + 1e-5f) return false;
+  return RemainingDistance(a) < limit;
 }
 
 float NavSystem::RemainingDistance(const NavAgent& a) {
