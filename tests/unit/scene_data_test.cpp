@@ -177,6 +177,39 @@ TEST(ScenePaths, ReferencesFindTheFirstChildOfThatNameUnderWideAndNarrowParents)
   }
 }
 
+// Of several components whose type's own load check complains, the error names the first in
+// engine order: an object's own before its children's, earlier siblings first.
+TEST(SceneLoadChecks, TheFirstComplaintInEngineOrderIsTheOneReported) {
+  auto dir = testing_support::FreshTempDir("load-checks");
+  const std::string skin =
+      R"({"name": "skin3", "children": [{"name": "VideoButton", "components": [{"type": "Image"},
+         {"type": "Button"}, {"type": "VideoBtn"}]}]})";
+  const std::string modes =
+      R"({"name": "Modes", "components": [{"type": "ShowJlVideo", "unClockNum": 1}], "children": [
+         {"name": "coin", "active": false, "components": [{"type": "Image"}, {"type": "Button"}]},
+         {"name": "skin4", "children": [{"name": "VideoButton", "components": [{"type": "Image"},
+         {"type": "Button"}, {"type": "VideoBtn"}]}]}]})";
+  const struct {
+    std::string children;
+    const char* says;
+  } cases[] = {
+      {skin + "," + modes, "/Canvas/skin3/VideoButton: VideoBtn"},
+      {modes + "," + skin, "/Canvas/Modes: ShowJlVideo"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir / "checks.json")
+        << R"({"objects": [{"name": "Canvas", "children": [)" << c.children << "]}]}";
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"name": "c", "file": "checks.json"}]})";
+    plat::ClearSceneFileCache();
+    plat::Engine e;
+    std::string error;
+    ASSERT_TRUE(e.UseBuildList((dir / "build.json").string(), error)) << error;
+    EXPECT_FALSE(e.LoadSceneAtOnce(0));
+    const std::string said = e.TakeLoadError().value_or("");
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+  }
+}
+
 TEST(Curve, EvaluatesSafelyForAnyTime) {
   plat::AnimationCurve curve({{0, 0, 0, 0}, {0.3f, 0.5f, 0, 0}, {1, 0.01f, 0, 0}});
   const float inf = std::numeric_limits<float>::infinity();

@@ -49,10 +49,15 @@ class SceneBuilder final : public LoadContext {
     return true;
   }
 
-  // The types' own load checks, in engine order; false with error_ set at the first complaint.
+  // The types' own load checks, in engine order (the order the components were made in: each
+  // object's own before its children's); false with error_ set at the first complaint. Only the
+  // components of types with a check are kept for it, so the whole tree is not walked again.
   bool CheckAll() {
-    for (SceneObject* root : roots_)
-      if (!CheckTree(*root)) return false;
+    for (Component* c : checked_) {
+      const TypeInfo& type = c->type();
+      std::string complaint = type.loadCheck(*c);
+      if (!complaint.empty()) return Fail(PathOf(c->object()) + ": " + type.name, complaint), false;
+    }
     return true;
   }
 
@@ -60,6 +65,7 @@ class SceneBuilder final : public LoadContext {
     for (SceneObject* o : created_roots_)
       if (engine_.Resolve(o->id())) engine_.Discard(*o);
     roots_.clear();
+    checked_.clear();
     rootsByName_.clear();
     childrenByName_.clear();
     indexedRoots_ = 0;
@@ -193,18 +199,6 @@ class SceneBuilder final : public LoadContext {
     return o;
   }
 
-  bool CheckTree(SceneObject& o) {
-    for (const auto& c : o.components()) {
-      const TypeInfo& type = c->type();
-      if (!type.loadCheck) continue;
-      std::string complaint = type.loadCheck(*c);
-      if (!complaint.empty()) return Fail(PathOf(o) + ": " + type.name, complaint), false;
-    }
-    for (SceneObject* child : o.Children())
-      if (!CheckTree(*child)) return false;
-    return true;
-  }
-
   void Fail(const std::string& where, const std::string& message) {
     if (error_.empty()) error_ = file_ + ": " + where + (where.empty() ? "" : ": ") + message;
   }
@@ -284,6 +278,7 @@ class SceneBuilder final : public LoadContext {
       return false;
     }
     Component& c = engine_.AddComponent(o, *info);
+    if (info->loadCheck) checked_.push_back(&c);
     void* self = info->self(&c);
     for (const auto& [key, v] : def.AsObject()) {
       if (key == "type") continue;  // so no component may declare a field of that name
@@ -318,6 +313,7 @@ class SceneBuilder final : public LoadContext {
   static constexpr size_t kIndexedChildren = 16;
   std::unordered_map<const SceneObject*, NameIndex> childrenByName_;
   std::vector<SceneObject*> created_roots_;
+  std::vector<Component*> checked_;  // of types with a load check, in the order they were made
   std::vector<SceneObject*> persistent_;
   std::vector<Deferred> deferred_;
   std::string where_;
