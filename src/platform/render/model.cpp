@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <memory>
 #include <utility>
@@ -95,6 +96,32 @@ float FromLinear(float c) {
   return std::sqrt(std::clamp(c, 0.0f, 1.0f));
 }
 
+// Where a vertex is in the rest pose: its node's place, or its joints' weighted places.
+Vec3 RestPlace(const ModelData& m, const ModelPrimitive& p, const ModelVertex& v) {
+  Vec3 at{v.px, v.py, v.pz};
+  if (!p.skinned || m.restSkin.empty()) return m.restWorld[static_cast<size_t>(p.node)].Point(at);
+  Vec3 sum;
+  for (size_t k = 0; k < 4; ++k) sum += m.restSkin[v.joints[k]].Point(at) * v.weights[k];
+  return sum;
+}
+
+// The sphere around the box that holds every vertex in the rest pose.
+void Bound(ModelData& m) {
+  constexpr float kBig = std::numeric_limits<float>::max();
+  Vec3 lo{kBig, kBig, kBig}, hi{-kBig, -kBig, -kBig};
+  for (const ModelPrimitive& p : m.primitives)
+    for (const ModelVertex& v : p.vertices) {
+      Vec3 at = RestPlace(m, p, v);
+      lo = {std::min(lo.x, at.x), std::min(lo.y, at.y), std::min(lo.z, at.z)};
+      hi = {std::max(hi.x, at.x), std::max(hi.y, at.y), std::max(hi.z, at.z)};
+    }
+  m.boundsCenter = (lo + hi) * 0.5f;
+  m.boundsRadius = 0;
+  for (const ModelPrimitive& p : m.primitives)
+    for (const ModelVertex& v : p.vertices)
+      m.boundsRadius = std::max(m.boundsRadius, Distance(RestPlace(m, p, v), m.boundsCenter));
+}
+
 struct Reader {
   const cgltf_data& gltf;
   ModelData& out;
@@ -141,6 +168,7 @@ bool Reader::Run() {
   Pose rest;
   RestPose(out, rest);
   PoseMatrices(out, rest, out.restWorld, out.restSkin);
+  Bound(out);
   return true;
 }
 

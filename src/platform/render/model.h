@@ -94,9 +94,14 @@ struct ModelData {
   std::vector<ModelClip> clips;
   std::vector<Mat4> restWorld;  // each node's model-space matrix in the rest pose
   std::vector<Mat4> restSkin;   // joint matrices of the rest pose
+  // A sphere around every vertex in the rest pose, in model space.
+  Vec3 boundsCenter;
+  float boundsRadius = 0;
 
   // -1 when there is no clip of that name.
   int FindClip(const std::string& name) const;
+  // No skin and no clips: every draw shows the rest pose, inside the bounds.
+  bool KeepsRestShape() const { return joints.empty() && clips.empty(); }
 };
 
 // Reads a .glb held in memory. False with a one-line reason when the file is not a glTF 2.0

@@ -19,6 +19,7 @@
 #include "platform/log/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/scene_render.h"
+#include "platform/render/view_volume.h"
 #include "platform/ui/text_fit.h"
 #include "platform/ui/widgets.h"
 #include "platform/window/meshes.h"
@@ -58,6 +59,27 @@ Mat4 Compose(Vec3 pos, Quat rot, Vec3 scale) {
   r.at(0, 2) = z.x, r.at(1, 2) = z.y, r.at(2, 2) = z.z;
   r.at(0, 3) = pos.x, r.at(1, 3) = pos.y, r.at(2, 3) = pos.z;
   return r;
+}
+
+Vec3 PointOf(const Mat4& a, Vec3 p) {
+  return {a.at(0, 0) * p.x + a.at(0, 1) * p.y + a.at(0, 2) * p.z + a.at(0, 3),
+          a.at(1, 0) * p.x + a.at(1, 1) * p.y + a.at(1, 2) * p.z + a.at(1, 3),
+          a.at(2, 0) * p.x + a.at(2, 1) * p.y + a.at(2, 2) * p.z + a.at(2, 3)};
+}
+
+// The most a matrix stretches any length: its longest axis (no shear in scene transforms).
+float LargestScale(const Mat4& a) {
+  float longest = 0;
+  for (int c = 0; c < 3; ++c)
+    longest = std::max(longest, Vec3{a.at(0, c), a.at(1, c), a.at(2, c)}.Length());
+  return longest;
+}
+
+// A mirroring transform (an odd number of negative scales) turns a mesh's winding over.
+bool Mirrors(const Mat4& a) {
+  Vec3 x{a.at(0, 0), a.at(1, 0), a.at(2, 0)}, y{a.at(0, 1), a.at(1, 1), a.at(2, 1)},
+      z{a.at(0, 2), a.at(1, 2), a.at(2, 2)};
+  return Dot(Cross(x, y), z) < 0;
 }
 
 Mat4 FromModel(const render::Mat4& a) {
@@ -439,7 +461,9 @@ struct GlRenderer::Impl {
     }
   }
 
-  void DrawMeshes() {
+  // Meshes the view cannot show are left out (llvmpipe keeps every triangle of a frame it bins,
+  // so this is memory as well as time), and so are the back faces of closed primitives.
+  void DrawMeshes(const render::ViewVolume& volume) {
     glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
     ResetModelUniforms();
     for (MeshVisual* m : engine().FindAll<MeshVisual>()) {
@@ -448,18 +472,43 @@ struct GlRenderer::Impl {
       Mat4 model = Compose(o.position(), o.rotation(), o.worldScale());
       if (render::IsModelPath(m->mesh))
         if (const GpuModel* gpu = meshes.Model(m->mesh)) {
-          DrawModel(*m, *gpu, model);
+          const render::ModelData& data = *gpu->data;
+          // A skin or a clip can move a model outside its rest bounds: always drawn.
+          if (!data.KeepsRestShape() || Seen(volume, model, data.boundsCenter, data.boundsRadius)) {
+            // Both sides: some models leave a surface open (the lamp shade's rim).
+            glDisable(GL_CULL_FACE);
+            DrawModel(*m, *gpu, model);
+          }
           continue;
         }
+      const GpuMesh& g = meshes.Get(m->mesh);
+      if (!Seen(volume, model, g.boundsCenter, g.boundsRadius)) continue;
+      CullBackFaces(g.closed, model);
       glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, model.m.data());
       glUniform4f(glGetUniformLocation(lit, "uColor"), m->color.r, m->color.g, m->color.b,
                   m->color.a);
       glUniform1f(glGetUniformLocation(lit, "uEmission"), m->emission);
       glUniform1i(glGetUniformLocation(lit, "uSurface"), static_cast<int>(m->surface));
-      const GpuMesh& g = meshes.Get(m->mesh);
       glBindVertexArray(g.vao);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
     }
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+  }
+
+  static bool Seen(const render::ViewVolume& volume, const Mat4& place, Vec3 center, float radius) {
+    return volume.MaySee(PointOf(place, center), radius * LargestScale(place));
+  }
+
+  // Outsides are wound clockwise as the view shows them: the view matrix turns our left-handed
+  // world into GL's right-handed space.
+  static void CullBackFaces(bool closed, const Mat4& place) {
+    if (!closed) {
+      glDisable(GL_CULL_FACE);
+      return;
+    }
+    glEnable(GL_CULL_FACE);
+    glFrontFace(Mirrors(place) ? GL_CCW : GL_CW);
   }
 
   // What model draws change, back to what primitives and sprites take: no skin, no emissive
@@ -567,7 +616,7 @@ struct GlRenderer::Impl {
     if (!view) return;
     SetCamera(*view);
     SetLighting(view->position);
-    DrawMeshes();
+    DrawMeshes(render::ViewVolume(*view, engine().FindFirst<SceneLighting>()));
     DrawSprites();
   }
 

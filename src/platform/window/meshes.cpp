@@ -67,8 +67,9 @@ void BuildMesh(const std::string& kind, std::vector<Vertex>& v, std::vector<uint
     for (int r = 0; r < rings; ++r)
       for (int s = 0; s < segs; ++s) {
         uint32_t a = static_cast<uint32_t>(r * (segs + 1) + s), b = a + segs + 1;
-        if (!flat(a, b, a + 1)) idx.insert(idx.end(), {a, b, a + 1});
-        if (!flat(a + 1, b, b + 1)) idx.insert(idx.end(), {a + 1, b, b + 1});
+        // Wound as the cube's faces are, so one cull setting keeps every outside.
+        if (!flat(a, b, a + 1)) idx.insert(idx.end(), {a, a + 1, b});
+        if (!flat(a + 1, b, b + 1)) idx.insert(idx.end(), {a + 1, b + 1, b});
       }
     return;
   }
@@ -83,8 +84,22 @@ void BuildMesh(const std::string& kind, std::vector<Vertex>& v, std::vector<uint
     }
 }
 
+// The sphere around the box that holds the vertices.
+void Bound(const std::vector<Vertex>& v, GpuMesh& m) {
+  if (v.empty()) return;
+  Vec3 lo{v[0].px, v[0].py, v[0].pz}, hi = lo;
+  for (const Vertex& x : v) {
+    lo = {std::min(lo.x, x.px), std::min(lo.y, x.py), std::min(lo.z, x.pz)};
+    hi = {std::max(hi.x, x.px), std::max(hi.y, x.py), std::max(hi.z, x.pz)};
+  }
+  m.boundsCenter = (lo + hi) * 0.5f;
+  for (const Vertex& x : v)
+    m.boundsRadius = std::max(m.boundsRadius, Distance(Vec3{x.px, x.py, x.pz}, m.boundsCenter));
+}
+
 GpuMesh Upload(const std::vector<Vertex>& v, const std::vector<uint32_t>& idx) {
   GpuMesh m;
+  Bound(v, m);
   glGenVertexArrays(1, &m.vao);
   glBindVertexArray(m.vao);
   glGenBuffers(1, &m.vbo);
@@ -169,7 +184,9 @@ const GpuMesh& MeshCache::Get(const std::string& kind) {
   std::vector<Vertex> v;
   std::vector<uint32_t> idx;
   BuildMesh(kind, v, idx);
-  return meshes_[kind] = Upload(v, idx);
+  GpuMesh& m = meshes_[kind] = Upload(v, idx);
+  m.closed = kind != "plane";  // a plane shows from both sides
+  return m;
 }
 
 const GpuModel* MeshCache::Model(const std::string& path) {
@@ -207,7 +224,9 @@ const GpuMesh& MeshCache::Quad() {
   std::vector<Vertex> v;
   std::vector<uint32_t> idx;
   AddQuad(v, idx, {0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, -1});
-  return meshes_[kQuad] = Upload(v, idx);
+  GpuMesh& m = meshes_[kQuad] = Upload(v, idx);
+  m.closed = false;
+  return m;
 }
 
 }  // namespace plat::window

@@ -13,6 +13,9 @@ namespace plat::window {
 struct GpuMesh {
   unsigned vao = 0, vbo = 0, ebo = 0;  // GL names
   int count = 0;                       // indices to draw
+  Vec3 boundsCenter;                   // a sphere around its vertices, in its own space
+  float boundsRadius = 0;
+  bool closed = true;  // a solid seen only from outside: its back faces need not be drawn
 };
 
 // A model file on the GPU: one mesh per primitive of the file, one texture per image (0 for one

@@ -111,6 +111,23 @@ TEST(ModelReader, ReadsMeshesMaterialsSkinAndClipsMirroredIntoOurSpace) {
   ExpectNear(Skinned(m.restSkin, strip.vertices[3]), {-0.1f, 2, 0}, "rest");
 }
 
+// The renderer leaves a model out when its bounding sphere is out of view: every vertex in the
+// rest pose must lie inside it, and the sphere should be no larger than it needs to be.
+TEST(ModelReader, BoundsHoldEveryVertexInTheRestPose) {
+  ModelData m = Read();
+  float farthest = 0;
+  for (const ModelPrimitive& p : m.primitives)
+    for (const ModelVertex& v : p.vertices) {
+      Vec3 at = p.skinned ? Skinned(m.restSkin, v)
+                          : m.restWorld[static_cast<size_t>(p.node)].Point({v.px, v.py, v.pz});
+      farthest = std::max(farthest, plat::Distance(at, m.boundsCenter));
+    }
+  EXPECT_GT(m.boundsRadius, 0);
+  EXPECT_NEAR(farthest, m.boundsRadius, 1e-5);
+  // Skinned and clipped: its pose can leave the rest bounds.
+  EXPECT_FALSE(m.KeepsRestShape());
+}
+
 TEST(ModelPose, TwoJointSkinAtKnownTimes) {
   ModelData m = Read();
   const ModelClip& bend = m.clips[static_cast<size_t>(m.FindClip("bend"))];
