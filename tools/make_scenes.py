@@ -185,11 +185,15 @@ def props(number):
     return obj("Props", children=spawns + [variants])
 
 
+# The house levels' fog is the player camera's clear colour (templates/player.json): what the fog
+# swallows fades into the background, so the renderer can leave it out.
+NIGHT_FOG = "#05050A"
+
 # The game modes: playable variants of the levels, reached by name from the menu's mode buttons.
 # (scene name, file, plan and header overrides, title, ambient, fog colour, fog density)
 DAY = (("sky", "#9FB2C4"), ("floor colour", "#3E5A2E"), ("outside", "#3A5228"))
 MODES = [
-    ("场景_挑战关卡选择", "mode_challenge_select.json", ("house.txt", ()), "挑战关卡选择", "#14121A", "#050408", 0.05),
+    ("场景_挑战关卡选择", "mode_challenge_select.json", ("house.txt", ()), "挑战关卡选择", "#14121A", NIGHT_FOG, 0.05),
     ("场景_PVP_前院白天", "mode_pvp_frontyard_day.json", ("yard_front.txt", DAY), "双人模式：前院白天", "#8A8C90",
      "#A8B4C0", 0.014),
     ("场景_沙盒_后院", "mode_sandbox_backyard.json", ("yard_back.txt", ()), "沙盒：后院", "#1A1E26", "#0A0E16", 0.03),
@@ -239,7 +243,7 @@ def level_scene(number, mode=None):
         obj("Game", [{"type": "gamemanager",
                       "LevelsContenu": ["/Levels/" + c["name"] for c in contents]}]),
         obj("Levels", children=contents),
-        obj("Lighting", [{"type": "SceneLighting", "ambient": "#14121A", "fog": True, "fogColor": "#050408",
+        obj("Lighting", [{"type": "SceneLighting", "ambient": "#14121A", "fog": True, "fogColor": NIGHT_FOG,
                           "fogDensity": 0.045}]),
         level_geometry(number),
         level_doors(number),
