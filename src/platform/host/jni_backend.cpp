@@ -6,7 +6,8 @@
 // Every failure (no activity, no such method, a Java exception, a JNI error) is cleared and the
 // call is dropped: the game never learns about it. On a desktop build the backend starts a JVM in
 // this process (class path from the setting host.jni.classpath, else the stand-in host jar of the
-// build); one JVM per process, created once and never destroyed.
+// build); one JVM per process, created once and never destroyed. The desktop opens libjvm only
+// then (the JDK's, found at build time), so runs with another host do not carry it.
 #include <memory>
 
 #include "platform/host/backends.h"
@@ -19,10 +20,17 @@
 #include <mutex>
 #include <string>
 
+#ifndef __ANDROID__
+#include <dlfcn.h>
+#endif
+
 #include "platform/core/settings.h"
 
 #ifndef TOYHUNT_HOST_JAR
 #define TOYHUNT_HOST_JAR ""
+#endif
+#ifndef TOYHUNT_LIBJVM
+#define TOYHUNT_LIBJVM "libjvm.so"
 #endif
 
 namespace plat::host {
@@ -193,10 +201,33 @@ JNIEnv* CurrentEnv() {
 }
 
 #ifndef __ANDROID__
+// The two entry points the desktop needs, from libjvm opened at run time; kept open for the
+// process, as the VM is.
+struct JvmEntries {
+  jint (*createdVms)(JavaVM**, jsize, jsize*) = nullptr;
+  jint (*createVm)(JavaVM**, void**, void*) = nullptr;
+};
+
+bool OpenJvm(JvmEntries& jvm, std::string& error) {
+  void* lib = dlopen(TOYHUNT_LIBJVM, RTLD_NOW | RTLD_GLOBAL);
+  if (!lib) {
+    const char* why = dlerror();  // names the file and the reason
+    error = std::string("cannot open libjvm: ") + (why ? why : TOYHUNT_LIBJVM);
+    return false;
+  }
+  jvm.createdVms = reinterpret_cast<decltype(jvm.createdVms)>(dlsym(lib, "JNI_GetCreatedJavaVMs"));
+  jvm.createVm = reinterpret_cast<decltype(jvm.createVm)>(dlsym(lib, "JNI_CreateJavaVM"));
+  if (jvm.createdVms && jvm.createVm) return true;
+  error = std::string(TOYHUNT_LIBJVM) + " lacks the JNI invocation functions";
+  return false;
+}
+
 bool StartDesktopVm(std::string& error) {
+  JvmEntries jvm;
+  if (!OpenJvm(jvm, error)) return false;
   JavaVM* vms[1];
   jsize count = 0;
-  if (JNI_GetCreatedJavaVMs(vms, 1, &count) == JNI_OK && count > 0) {
+  if (jvm.createdVms(vms, 1, &count) == JNI_OK && count > 0) {
     gVm = vms[0];
     return true;
   }
@@ -211,7 +242,7 @@ bool StartDesktopVm(std::string& error) {
   args.options = options;
   args.ignoreUnrecognized = JNI_FALSE;
   JNIEnv* env = nullptr;
-  if (JNI_CreateJavaVM(&gVm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+  if (jvm.createVm(&gVm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
     gVm = nullptr;
     error = "the Java VM did not start";
     return false;
