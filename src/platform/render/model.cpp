@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,24 @@ int ModelData::FindClip(const std::string& name) const {
   for (size_t i = 0; i < clips.size(); ++i)
     if (clips[i].name == name) return static_cast<int>(i);
   return -1;
+}
+
+bool IsClosedSurface(const std::vector<ModelVertex>& vertices,
+                     const std::vector<uint32_t>& indices) {
+  std::map<std::array<float, 3>, uint32_t> places;
+  std::vector<uint32_t> place(vertices.size());
+  for (size_t i = 0; i < vertices.size(); ++i) {
+    const ModelVertex& v = vertices[i];
+    place[i] =
+        places.try_emplace({v.px, v.py, v.pz}, static_cast<uint32_t>(places.size())).first->second;
+  }
+  std::unordered_map<uint64_t, int> uses;  // by edge, its two places in order
+  for (size_t t = 0; t + 2 < indices.size(); t += 3)
+    for (size_t k = 0; k < 3; ++k) {
+      uint32_t a = place[indices[t + k]], b = place[indices[t + (k + 1) % 3]];
+      if (a != b) ++uses[uint64_t{std::min(a, b)} << 32 | std::max(a, b)];
+    }
+  return std::all_of(uses.begin(), uses.end(), [](const auto& e) { return e.second % 2 == 0; });
 }
 
 bool IsModelPath(const std::string& mesh) {
@@ -281,6 +300,9 @@ bool Reader::ReadPrimitive(const cgltf_primitive& p, int node, bool skinned) {
   prim.skinned = skinned;
   prim.material = p.material ? static_cast<int>(cgltf_material_index(&gltf, p.material)) : -1;
   if (!ReadVertices(p, prim.vertices, skinned) || !ReadIndices(p, prim)) return false;
+  // glTF draws single-sided unless asked; an open surface (a lamp shade's rim) shows its inside.
+  prim.cullBackFaces =
+      !(p.material && p.material->double_sided) && IsClosedSurface(prim.vertices, prim.indices);
   if (!prim.indices.empty()) out.primitives.push_back(std::move(prim));
   return true;
 }

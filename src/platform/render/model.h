@@ -54,6 +54,8 @@ struct ModelPrimitive {
   int material = -1;              // -1: white
   int node = 0;                   // placed by this node (unskinned primitives)
   bool skinned = false;           // placed by the skin's joints instead
+  // A closed, single-sided surface: only its outside can show, so its back faces need not be drawn.
+  bool cullBackFaces = false;
 };
 
 struct ModelNode {
@@ -103,6 +105,11 @@ struct ModelData {
   // No skin and no clips: every draw shows the rest pose, inside the bounds.
   bool KeepsRestShape() const { return joints.empty() && clips.empty(); }
 };
+
+// True when every edge of the triangles is shared by an even number of them, vertices at the same
+// place taken as one (flat-shaded faces have their own copies): a surface with no open rim.
+bool IsClosedSurface(const std::vector<ModelVertex>& vertices,
+                     const std::vector<uint32_t>& indices);
 
 // Reads a .glb held in memory. False with a one-line reason when the file is not a glTF 2.0
 // binary this engine can draw (external buffers or images, more than one skin, too many joints,

@@ -462,7 +462,7 @@ struct GlRenderer::Impl {
   }
 
   // Meshes the view cannot show are left out (llvmpipe keeps every triangle of a frame it bins,
-  // so this is memory as well as time), and so are the back faces of closed primitives.
+  // so this is memory as well as time), and so are the back faces of closed surfaces.
   void DrawMeshes(const render::ViewVolume& volume) {
     glUniform1i(glGetUniformLocation(lit, "uUseTex"), 0);
     ResetModelUniforms();
@@ -474,11 +474,8 @@ struct GlRenderer::Impl {
         if (const GpuModel* gpu = meshes.Model(m->mesh)) {
           const render::ModelData& data = *gpu->data;
           // A skin or a clip can move a model outside its rest bounds: always drawn.
-          if (!data.KeepsRestShape() || Seen(volume, model, data.boundsCenter, data.boundsRadius)) {
-            // Both sides: some models leave a surface open (the lamp shade's rim).
-            glDisable(GL_CULL_FACE);
+          if (!data.KeepsRestShape() || Seen(volume, model, data.boundsCenter, data.boundsRadius))
             DrawModel(*m, *gpu, model);
-          }
           continue;
         }
       const GpuMesh& g = meshes.Get(m->mesh);
@@ -545,6 +542,7 @@ struct GlRenderer::Impl {
       if (!p.skinned) place = objectWorld * FromModel((*world)[static_cast<size_t>(p.node)]);
       glUniformMatrix4fv(glGetUniformLocation(lit, "uModel"), 1, GL_FALSE, place.m.data());
       glUniform1i(glGetUniformLocation(lit, "uSkinned"), p.skinned && !skin->empty());
+      CullBackFaces(p.cullBackFaces, place);
       SetModelMaterial(data, gpu, p.material);
       glBindVertexArray(gpu.primitives[i].vao);
       glDrawElements(GL_TRIANGLES, gpu.primitives[i].count, GL_UNSIGNED_INT, nullptr);

@@ -128,6 +128,43 @@ TEST(ModelReader, BoundsHoldEveryVertexInTheRestPose) {
   EXPECT_FALSE(m.KeepsRestShape());
 }
 
+// Back faces are left out only where no inside can show: a surface without an open rim.
+TEST(ModelReader, ClosedSurfacesAreToldFromOpenOnes) {
+  auto at = [](float x, float y, float z) {
+    ModelVertex v{};
+    v.px = x, v.py = y, v.pz = z;
+    return v;
+  };
+  const std::vector<ModelVertex> tetra = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0), at(0, 0, 1)};
+  const std::vector<uint32_t> all = {0, 2, 1, 0, 1, 3, 0, 3, 2, 1, 2, 3};
+  // Flat shading: each face with its own copies of its corners.
+  std::vector<ModelVertex> split;
+  std::vector<uint32_t> splitIndices;
+  for (uint32_t i : all) {
+    splitIndices.push_back(static_cast<uint32_t>(split.size()));
+    split.push_back(tetra[i]);
+  }
+  struct Case {
+    const char* what;
+    const std::vector<ModelVertex>& vertices;
+    std::vector<uint32_t> indices;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"a tetrahedron", tetra, all, true},
+      {"one face missing", tetra, {0, 2, 1, 0, 1, 3, 0, 3, 2}, false},
+      {"flat-shaded, corners apart", split, splitIndices, true},
+      {"one triangle", tetra, {0, 1, 2}, false},
+      {"a sheet with both sides modelled", tetra, {0, 1, 2, 0, 2, 1}, true},
+      {"nothing", tetra, {}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsClosedSurface(c.vertices, c.indices), c.closed) << c.what;
+  // The fixture's strip and badge are open sheets.
+  ModelData m = Read();
+  EXPECT_FALSE(m.primitives[0].cullBackFaces);
+  EXPECT_FALSE(m.primitives[1].cullBackFaces);
+}
+
 TEST(ModelPose, TwoJointSkinAtKnownTimes) {
   ModelData m = Read();
   const ModelClip& bend = m.clips[static_cast<size_t>(m.FindClip("bend"))];
