@@ -201,11 +201,14 @@ void Crowd::CollectWalkers() {
   }
   for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
   walkers_.resize(static_cast<size_t>(count));
-  std::vector<int> next(cellStart_.begin(), cellStart_.end() - 1);
+  next_.assign(cellStart_.begin(), cellStart_.end() - 1);
+  bySlot_.clear();
   for (int i = 0; i < capacity_; ++i) {
     const dtCrowdAgent& ag = agents_[i];
     if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
-    Walker& w = walkers_[static_cast<size_t>(next[static_cast<size_t>(cellOf_[i])]++)];
+    const int at = next_[static_cast<size_t>(cellOf_[i])]++;
+    bySlot_.push_back(at);
+    Walker& w = walkers_[static_cast<size_t>(at)];
     dtVcopy(w.pos, ag.npos);
     dtVcopy(w.vel, ag.vel);
     dtVcopy(w.dvel, ag.dvel);
@@ -222,15 +225,12 @@ void Crowd::CollectWalkers() {
 // One corridor re-search per step, for the walker that has waited longest (at least 0.5 s).
 void Crowd::OptimizeTopology(float dt) {
   dtCrowdAgent* chosen = nullptr;
-  for (const Walker& w : walkers_) {
-    dtCrowdAgent& ag = agents_[w.slot];
+  for (int at : bySlot_) {
+    dtCrowdAgent& ag = agents_[walkers_[static_cast<size_t>(at)].slot];
     if (!Walking(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
     ag.topologyOptTime += dt;
     if (ag.topologyOptTime < kTopologyInterval) continue;
-    // Ties go to the lower slot, as the slots are walked in order elsewhere.
-    if (!chosen || ag.topologyOptTime > chosen->topologyOptTime ||
-        (ag.topologyOptTime == chosen->topologyOptTime && &ag < chosen))
-      chosen = &ag;
+    if (!chosen || ag.topologyOptTime > chosen->topologyOptTime) chosen = &ag;  // ties: lower slot
   }
   if (!chosen) return;
   chosen->corridor.optimizePathTopology(query_, filter_);
@@ -440,12 +440,15 @@ void Crowd::Update(float dt) {
   if (walkers_.empty()) return;
   OptimizeTopology(dt);
   for (size_t i = 0; i < walkers_.size(); ++i) FindNeighbours(walkers_[i], static_cast<int>(i));
-  for (Walker& w : walkers_) Steer(w);
-  for (Walker& w : walkers_) PlanVelocity(w);
-  for (Walker& w : walkers_)
+  // Passes that read the agents themselves take them in slot order, through memory.
+  for (int at : bySlot_) Steer(walkers_[static_cast<size_t>(at)]);
+  for (int at : bySlot_) PlanVelocity(walkers_[static_cast<size_t>(at)]);
+  for (int at : bySlot_) {
+    Walker& w = walkers_[static_cast<size_t>(at)];
     Integrate(w.pos, w.vel, w.nvel, agents_[w.slot].params.maxAcceleration, dt);
+  }
   Collide();
-  for (Walker& w : walkers_) MoveOnMesh(w);
+  for (int at : bySlot_) MoveOnMesh(walkers_[static_cast<size_t>(at)]);
 }
 
 }  // namespace plat::nav::detail

@@ -76,6 +76,8 @@ class Crowd {
   std::vector<Walker> walkers_;
   std::vector<int> cellOf_;
   std::vector<int> cellStart_;
+  std::vector<int> next_;    // scratch: the next free place in each cell
+  std::vector<int> bySlot_;  // the walkers' places in slot order
   float cellSize_ = 1, invCellSize_ = 1;
   int gridMinX_ = 0, gridMinZ_ = 0, gridW_ = 0, gridH_ = 0;
 };
