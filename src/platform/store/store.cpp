@@ -438,8 +438,10 @@ bool TakeText(std::string_view& in, std::string* text) {
 // (an int, or text to the end of the body) or, for a snapshot, the count and every entry.
 constexpr size_t kRecordHeader = 2 * sizeof(uint32_t);
 
-std::string Encode(const Op& op) {
-  std::string body;
+// Into record, reusing its buffer: the game thread encodes every write.
+void Encode(const Op& op, std::string& record) {
+  record.assign(kRecordHeader, '\0');
+  std::string& body = record;
   Put(body, op.generation);
   Put(body, static_cast<uint8_t>(op.kind));
   if (op.kind == OpKind::kSnapshot) {
@@ -458,12 +460,10 @@ std::string Encode(const Op& op) {
     if (op.kind == OpKind::kSetInt) Put(body, op.intValue);
     if (op.kind == OpKind::kSetString) body += op.stringValue;
   }
-  std::string record;
-  record.reserve(kRecordHeader + body.size());
-  Put(record, static_cast<uint32_t>(body.size()));
-  Put(record, Crc32(body));
-  record += body;
-  return record;
+  const std::string_view written(record);
+  const uint32_t header[2] = {static_cast<uint32_t>(record.size() - kRecordHeader),
+                              Crc32(written.substr(kRecordHeader))};
+  std::memcpy(record.data(), header, sizeof header);
 }
 
 bool DecodeSnapshot(std::string_view body, Op* op) {
@@ -697,6 +697,7 @@ struct Store::Impl {
   std::mutex mutex;
   std::map<std::string, Entry, std::less<>> values;
   std::vector<Op> pending;
+  std::string record;  // the game thread's encoding buffer
   std::array<LogFile, 3> logs;
   size_t active = 0;
   uint32_t generation = 1;      // of the records being appended now
@@ -732,11 +733,20 @@ struct Store::Impl {
 void Store::Impl::Apply(const Op& op) {
   switch (op.kind) {
     case OpKind::kSetInt:
-      values.insert_or_assign(op.key, Entry{op.key, true, op.intValue, {}});
+    case OpKind::kSetString: {
+      // A key already present is updated in place: rewriting a value allocates nothing.
+      auto it = values.find(op.key);
+      if (it == values.end()) it = values.emplace(op.key, Entry{op.key, false, 0, {}}).first;
+      Entry& entry = it->second;
+      entry.isInt = op.kind == OpKind::kSetInt;
+      entry.intValue = entry.isInt ? op.intValue : 0;
+      if (entry.isInt) {
+        entry.stringValue.clear();
+      } else {
+        entry.stringValue = op.stringValue;
+      }
       break;
-    case OpKind::kSetString:
-      values.insert_or_assign(op.key, Entry{op.key, false, 0, op.stringValue});
-      break;
+    }
     case OpKind::kDelete:
       if (auto it = values.find(op.key); it != values.end()) values.erase(it);
       break;
@@ -760,7 +770,8 @@ void Store::Impl::Write(const char* name, Op op) {
   op.generation = generation;
   int error = 0;
   LogFile& log = logs[active];
-  if (!Append(log, Encode(op), &error)) {
+  Encode(op, record);
+  if (!Append(log, record, &error)) {
     std::string line = std::string("store: ") + name;
     if (op.kind != OpKind::kDeleteAll) line += "(\"" + op.key + "\")";
     line += " failed: " + std::string(std::strerror(error));
@@ -801,7 +812,8 @@ void Store::Impl::Compact() {
   Op snapshot{OpKind::kSnapshot, generation + 1, 0, {}, {}, {}};
   snapshot.snapshot.reserve(values.size());
   for (const auto& [key, entry] : values) snapshot.snapshot.push_back(entry);
-  const std::string record = Encode(snapshot);
+  std::string record;
+  Encode(snapshot, record);
   LogFile& next = logs[target];
   next.size = 0;
   int error = 0;
