@@ -2,8 +2,8 @@
 // code. Goals: load under 30 ms, frame under 0.1 ms.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -112,10 +112,18 @@ std::string WriteWideScene(int count) {
   return (dir / (name + "_build.json")).string();
 }
 
-// Loads the build's scene 0 once an iteration, the load alone timed: into a fresh engine that is
-// freed again before the next load (outside the timed part), or over itself in one engine, as at a
-// level change, where the load also takes down the old scene (its hooks run). Counter
-// us_per_object: per object of the scene.
+// The calling thread's processor time. A load runs on one thread, and on a shared machine a load
+// that waits for a core is not a slower load.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Loads the build's scene 0 once an iteration, the load alone timed (processor time): into a fresh
+// engine that is freed again before the next load (outside the timed part), or over itself in one
+// engine, as at a level change, where the load also takes down the old scene (its hooks run).
+// Counter us_per_object: per object of the scene.
 void TimeLoads(benchmark::State& state, const std::string& build, bool overItself) {
   const int count = static_cast<int>(state.range(0));
   plat::log::SetPrintToStderr(false);
@@ -134,12 +142,12 @@ void TimeLoads(benchmark::State& state, const std::string& build, bool overItsel
       Setup(*fresh, build);
     }
     plat::Engine& e = overItself ? *kept : *fresh;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     bool ok = e.LoadSceneAtOnce(0);
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    const double took = ThreadSeconds() - start;
     benchmark::DoNotOptimize(ok);
-    state.SetIterationTime(took.count());
-    seconds += took.count();
+    state.SetIterationTime(took);
+    seconds += took;
   }
   state.counters["us_per_object"] =
       seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(count);
