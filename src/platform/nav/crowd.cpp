@@ -102,10 +102,12 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
 }
 
 int Crowd::Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params) {
+  // The lowest free slot; every slot below firstFree_ is taken.
   int idx = -1;
-  for (int i = 0; i < capacity_ && idx < 0; ++i)
+  for (int i = firstFree_; i < capacity_ && idx < 0; ++i)
     if (!agents_[i].active) idx = i;
   if (idx < 0) return -1;
+  firstFree_ = idx + 1;
   dtCrowdAgent& ag = agents_[idx];
   ag.params = params;
   ag.corridor.reset(ref, pos);
@@ -145,12 +147,14 @@ bool Crowd::ReservePath(int idx, int polygons) {
   // No memory for it: the agent keeps a short corridor, or leaves the walk without one.
   corridor.~dtPathCorridor();
   new (&corridor) dtPathCorridor();
-  if (!corridor.init(kShortPath + 1)) agents_[idx].active = false;
+  if (!corridor.init(kShortPath + 1)) Remove(idx);
   return false;
 }
 
 void Crowd::Remove(int idx) {
-  if (idx >= 0 && idx < capacity_) agents_[idx].active = false;
+  if (idx < 0 || idx >= capacity_) return;
+  agents_[idx].active = false;
+  firstFree_ = std::min(firstFree_, idx);
 }
 
 void Crowd::ClearTarget(int idx) {

@@ -64,6 +64,7 @@ class Crowd {
   void MoveOnMesh(Walker& w);
 
   int capacity_ = 0;
+  int firstFree_ = 0;  // no free slot below it
   std::unique_ptr<dtCrowdAgent[]> agents_;
   std::vector<int> pathRoom_;  // polygons each agent's corridor holds
   dtNavMeshQuery* query_ = nullptr;
