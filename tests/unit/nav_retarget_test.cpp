@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "nav_scenes.h"
 #include "platform/core/engine.h"
 #include "platform/nav/nav.h"
 
@@ -58,15 +59,7 @@ TEST(NavRetarget, FollowsAMovingTargetAndARouteChange) {
 TEST(NavRetarget, ATargetAboveThePathsEndIsOnAnotherFloor) {
   plat::Engine e;
   e.AddSystem(std::make_unique<NavSystem>());
-  auto surface = [&](Vec3 at, Vec3 size, float tiltDegrees) {
-    auto& o = e.CreateObject("Surface");
-    o.SetPosition(at);
-    o.SetRotation(plat::Quat::AxisAngle({1, 0, 0}, tiltDegrees));
-    o.Add<plat::nav::NavSurface>().size = size;
-  };
-  surface({0, -0.1f, 0}, {40, 0.2f, 40}, 0);      // the floor, top at 0
-  surface({0, 2.9f, 0}, {8, 0.2f, 8}, 0);         // the deck, top at 3, from z = -4 to 4
-  surface({0, 1.4f, 8.1f}, {4, 0.2f, 8.8f}, 20);  // the ramp down from the deck's edge at z = 4
+  navtest::AddDeckAndRamp(e);
   auto& walkerObject = e.CreateObject("Walker");
   walkerObject.SetPosition({8, 0, 12});
   NavAgent& agent = walkerObject.Add<NavAgent>();

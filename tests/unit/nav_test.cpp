@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "nav_scenes.h"
 #include "platform/anim/state_animation.h"
 #include "platform/core/engine.h"
 
@@ -406,6 +407,34 @@ TEST_F(NavScene, TeleportWhileStoppedStaysStoppedAndOffTheMeshRefuses) {
   Frames(5);
   EXPECT_FALSE(walker->onMesh());
   EXPECT_EQ(walkerObject->position(), (Vec3{30, 0, 30}));
+}
+
+// An agent is placed at the nearest mesh point to its feet: on floors, a deck above the floor, a
+// ramp and a step, just off an edge, and a little above a floor.
+TEST(NavPlace, AgentsStandAtTheNearestMeshPoint) {
+  plat::Engine e;
+  auto& nav = e.AddSystem(std::make_unique<NavSystem>());
+  navtest::AddDeckAndRamp(e);
+  navtest::AddSurface(e, {-12, 0.1f, -12}, {4, 0.2f, 4});  // a step, top at 0.2
+  e.RunFrame(kDt);
+  const Vec3 feet[] = {
+      {5, 0, -5},       {5, 0.3f, -5},     {0, 3, 0},     {0, 0, 0},    {0, 1.5f, 8},
+      {-12, 0.2f, -12}, {-10.1f, 0, -12},  {20.5f, 0, 3}, {0, 2.6f, 1}, {0, 1.9f, 8},
+      {4.2f, 1.9f, 0},  {4.4f, 1.8f, 0.5f}};  // over the floor, nearer the deck
+  for (const Vec3& at : feet) {
+    Vec3 expected;
+    ASSERT_TRUE(nav.NearestPoint(at, expected, {2, 2, 2})) << at.x << ", " << at.y << ", " << at.z;
+    auto& o = e.CreateObject("Walker");
+    o.SetPosition(at);
+    NavAgent& agent = o.Add<NavAgent>();
+    e.RunFrame(kDt);
+    ASSERT_TRUE(agent.onMesh());
+    EXPECT_NEAR(Distance(o.position(), expected), 0, 1e-3)
+        << at.x << ", " << at.y << ", " << at.z << " stands at " << o.position().x << ", "
+        << o.position().y << ", " << o.position().z;
+    e.Destroy(o);
+    e.RunFrame(kDt);
+  }
 }
 
 TEST(NavBuild, BoxesThatAreNotNumbersAreLeftOut) {

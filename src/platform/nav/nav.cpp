@@ -586,7 +586,7 @@ bool NavSystem::Sync(NavAgent& a) {
   ext[0] = ext[2] = std::max(2.0f, 2 * a.radius);
   ext[1] = std::max(a.height, 2.0f);
   dtPolyRef ref = 0;
-  if (dtStatusFailed(m.query->findNearestPoly(feet, ext, &m.filter, &ref, nearest)) || !ref)
+  if (dtStatusFailed(NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest)) || !ref)
     return false;
 
   if (!m.crowd) {
