@@ -16,10 +16,10 @@ constexpr int kQueryNodes = 512;  // local searches only: surface moves, shortcu
 constexpr float kTopologyInterval = 0.5f;  // seconds between corridor re-searches of an agent
 constexpr int kCollisionPasses = 4;
 constexpr float kCollisionResolve = 0.7f;
-// Grid cells are half the widest neighbour search: a search then looks at up to 5 x 5 cells but
-// skips those farther than the nearest neighbours already found, which in a dense crowd is all
-// but the 3 x 3 around it.
-constexpr float kCellsPerRange = 2;
+// Grid cells as wide as the widest neighbour search: a search looks at up to 3 x 3 cells, its own
+// first, and skips those farther than the nearest neighbours already found. (Half as wide cells
+// cost more: crowds in the benchmark are mostly sparse, about one agent per cell visited.)
+constexpr float kCellsPerRange = 1;
 constexpr int kMaxCellsPerWalker = 16;  // wider cells when the walkers spread over a huge area
 
 bool Walking(const dtCrowdAgent& ag) {
