@@ -47,6 +47,15 @@ Luminance Measure(const Picture& p) {
   return {mean, std::sqrt(std::max(0.0, sq / static_cast<double>(n) - mean * mean))};
 }
 
+// The pixels of a screen rectangle that lie inside the picture.
+struct PixelBox {
+  int x0, y0, x1, y1;
+};
+PixelBox Inside(const Picture& p, const plat::ui::ScreenRect& r) {
+  return {std::max(0, static_cast<int>(r.x)), std::max(0, static_cast<int>(r.y)),
+          std::min(p.w, static_cast<int>(r.x + r.w)), std::min(p.h, static_cast<int>(r.y + r.h))};
+}
+
 bool CheckLabel(const Picture& p, const std::string& path) {
   plat::SceneObject* o = plat::engine().FindByPath(path);
   auto* text = o ? o->Get<plat::Text>() : nullptr;
@@ -55,12 +64,10 @@ bool CheckLabel(const Picture& p, const std::string& path) {
     std::fprintf(stderr, "%s: no text widget with a rectangle\n", path.c_str());
     return false;
   }
-  int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
-  int x1 = std::min(p.w, static_cast<int>(r.x + r.w)),
-      y1 = std::min(p.h, static_cast<int>(r.y + r.h));
+  const PixelBox box = Inside(p, r);
   long glyph = 0, area = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x) {
       const unsigned char* c = p.at(x, y);
       double d = std::hypot(c[0] - text->color.r * 255, c[1] - text->color.g * 255,
                             c[2] - text->color.b * 255);
@@ -91,12 +98,10 @@ bool CheckDiffers(const Picture& a, const std::string& otherPath, const std::str
     std::fprintf(stderr, "%s: no rectangle, or pictures of different sizes\n", path.c_str());
     return false;
   }
-  int x0 = std::max(0, static_cast<int>(r.x)), y0 = std::max(0, static_cast<int>(r.y));
-  int x1 = std::min(a.w, static_cast<int>(r.x + r.w)),
-      y1 = std::min(a.h, static_cast<int>(r.y + r.h));
+  const PixelBox box = Inside(a, r);
   long changed = 0, area = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x, ++area) {
+  for (int y = box.y0; y < box.y1; ++y)
+    for (int x = box.x0; x < box.x1; ++x, ++area) {
       const unsigned char *p = a.at(x, y), *q = b.at(x, y);
       changed += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 48;
     }

@@ -441,24 +441,23 @@ constexpr size_t kRecordHeader = 2 * sizeof(uint32_t);
 // Into record, reusing its buffer: the game thread encodes every write.
 void Encode(const Op& op, std::string& record) {
   record.assign(kRecordHeader, '\0');
-  std::string& body = record;
-  Put(body, op.generation);
-  Put(body, static_cast<uint8_t>(op.kind));
+  Put(record, op.generation);
+  Put(record, static_cast<uint8_t>(op.kind));
   if (op.kind == OpKind::kSnapshot) {
-    Put(body, static_cast<uint32_t>(op.snapshot.size()));
+    Put(record, static_cast<uint32_t>(op.snapshot.size()));
     for (const Store::Entry& e : op.snapshot) {
-      Put(body, static_cast<uint8_t>(e.isInt));
-      PutText(body, e.key);
+      Put(record, static_cast<uint8_t>(e.isInt));
+      PutText(record, e.key);
       if (e.isInt) {
-        Put(body, e.intValue);
+        Put(record, e.intValue);
       } else {
-        PutText(body, e.stringValue);
+        PutText(record, e.stringValue);
       }
     }
   } else {
-    PutText(body, op.key);
-    if (op.kind == OpKind::kSetInt) Put(body, op.intValue);
-    if (op.kind == OpKind::kSetString) body += op.stringValue;
+    PutText(record, op.key);
+    if (op.kind == OpKind::kSetInt) Put(record, op.intValue);
+    if (op.kind == OpKind::kSetString) record += op.stringValue;
   }
   const std::string_view written(record);
   const uint32_t header[2] = {static_cast<uint32_t>(record.size() - kRecordHeader),
