@@ -437,6 +437,48 @@ TEST(NavPlace, AgentsStandAtTheNearestMeshPoint) {
   }
 }
 
+// An agent too far from the mesh to be placed is placed as soon as anything its search depends on
+// changes: where it stands, how high its feet are, how wide it searches, or the mesh itself.
+TEST(NavPlace, AnAgentOffTheMeshIsPlacedOnceItsSearchCanFindTheMesh) {
+  struct Case {
+    const char* name;
+    Vec3 at;  // more than 2 units from the walkable floor (x up to 9.5)
+    void (*change)(plat::Engine&, NavAgent&);
+  };
+  const Case cases[] = {
+      {"moves near",
+       {14, 0, 0},
+       [](plat::Engine&, NavAgent& a) {
+         a.object().SetPosition({11, 0, 0});
+       }},
+      {"feet lowered", {8, 5, 0}, [](plat::Engine&, NavAgent& a) { a.footOffset = 4.5f; }},
+      {"wider search", {14, 0, 0}, [](plat::Engine&, NavAgent& a) { a.radius = 2.5f; }},
+      {"floor built under it",
+       {14, 0, 0},
+       [](plat::Engine& e, NavAgent&) {
+         navtest::AddSurface(e, {14, -0.1f, 0}, {4, 0.2f, 4});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    plat::Engine e;
+    e.AddSystem(std::make_unique<NavSystem>());
+    navtest::AddSurface(e, {0, -0.1f, 0}, {20, 0.2f, 20});
+    auto& o = e.CreateObject("Walker");
+    o.SetPosition(c.at);
+    NavAgent& agent = o.Add<NavAgent>();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(agent.GoTo({0, 0, 0}));
+      e.RunFrame(kDt);
+    }
+    EXPECT_FALSE(agent.onMesh());
+    c.change(e, agent);
+    e.RunFrame(kDt);
+    EXPECT_TRUE(agent.onMesh());
+    EXPECT_TRUE(agent.GoTo({0, 0, 0}));
+  }
+}
+
 TEST(NavBuild, BoxesThatAreNotNumbersAreLeftOut) {
   plat::Engine e;
   NavSystem& nav = e.AddSystem(std::make_unique<NavSystem>());

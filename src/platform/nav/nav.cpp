@@ -224,6 +224,7 @@ bool NavSystem::HasMesh() const {
 void NavSystem::Register(NavAgent& agent) {
   if (agent.registered_) return;
   agent.registered_ = true;
+  ++impl_->registeredAgents;
   agent.registryIndex_ = impl_->agents.size();
   impl_->agents.emplace_back(agent);
 }
@@ -231,6 +232,7 @@ void NavSystem::Register(NavAgent& agent) {
 void NavSystem::Unregister(NavAgent& agent) {
   if (Placed(agent)) impl_->crowd->Remove(agent.crowdIndex_);
   agent.crowdIndex_ = -1;
+  if (agent.registered_) --impl_->registeredAgents;
   agent.registered_ = false;
   // Emptied in place (a caught creature leaves every frame); the next step drops empty entries.
   auto& v = impl_->agents;
@@ -486,6 +488,7 @@ bool NavSystem::EnsureMesh() {
     if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
   m.Free();
   ++m.version;
+  ++m.meshBuilds;
   stats_ = {};
 
   Soup soup;
@@ -585,22 +588,31 @@ bool NavSystem::Sync(NavAgent& a) {
   ToF(pos - Vec3{0, a.footOffset, 0}, feet);
   ext[0] = ext[2] = std::max(2.0f, 2 * a.radius);
   ext[1] = std::max(a.height, 2.0f);
+  const bool sameSearch = std::memcmp(feet, a.unplacedFeet_, sizeof feet) == 0 &&
+                          std::memcmp(ext, a.unplacedExtents_, sizeof ext) == 0;
+  if (a.unplacedMesh_ == m.meshBuilds && sameSearch) return false;
   dtPolyRef ref = 0;
-  if (dtStatusFailed(NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest)) || !ref)
+  if (dtStatusFailed(NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest)) || !ref) {
+    // Off the mesh here (a spawn point away from it): not searched again until it moves.
+    a.unplacedMesh_ = m.meshBuilds;
+    std::memcpy(a.unplacedFeet_, feet, sizeof feet);
+    std::memcpy(a.unplacedExtents_, ext, sizeof ext);
     return false;
+  }
 
+  // Room for every registered agent at once, made before the first of them is placed: each new
+  // crowd drops the placed agents, and each of those plans its path again when placed anew (a
+  // thousand spawns would otherwise fill the old crowd first, then all be placed again).
   if (!m.crowd) {
-    int capacity = std::max({64, m.crowdCapacity, static_cast<int>(m.agents.size())});
-    if (!MakeCrowd(capacity)) return false;
+    if (!MakeCrowd(std::max({64, m.crowdCapacity, m.registeredAgents}))) return false;
+  } else if (m.registeredAgents > m.crowdCapacity &&
+             !MakeCrowd(std::max(m.crowdCapacity * 2, m.registeredAgents))) {
+    return false;
   }
   const dtCrowdAgentParams p = ParamsOf(a);
   int idx = m.crowd->Add(nearest, ref, p);
   if (idx < 0) {
-    // Room for every registered agent at once: each new crowd drops the placed agents, and each
-    // of those plans its path again when placed anew (a thousand spawns would otherwise pass
-    // through several crowds).
-    const int registered = static_cast<int>(m.agents.size());
-    if (!MakeCrowd(std::max(m.crowdCapacity * 2, registered))) return false;
+    if (!MakeCrowd(std::max(m.crowdCapacity * 2, m.registeredAgents))) return false;
     idx = m.crowd->Add(nearest, ref, p);
     if (idx < 0) return false;
   }

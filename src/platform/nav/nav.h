@@ -106,6 +106,9 @@ class NavAgent : public Component {
   mutable float remaining_ = 0;
   mutable bool remainingExact_ = true;  // else a lower bound; pathRemaining refines it
   float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
+  // The last place it could not be put on the mesh: the same search on the same mesh fails again.
+  uint64_t unplacedMesh_ = 0;  // 0: none
+  float unplacedFeet_[3] = {}, unplacedExtents_[3] = {};
 };
 
 struct NavBuildStats {

@@ -76,7 +76,9 @@ struct NavSystem::Impl {
   dtQueryFilter filter;
   int crowdCapacity = 0;
   uint64_t version = 0;
-  std::vector<Ref<NavAgent>> agents;
+  uint64_t meshBuilds = 0;  // identifies the mesh itself (the version also counts new crowds)
+  std::vector<Ref<NavAgent>> agents;  // registered ones; emptied entries wait for the next step
+  int registeredAgents = 0;
   detail::SharedSearches shared;  // of the current mesh
   dtPolyRef path[detail::kMaxPath];
 
