@@ -99,72 +99,9 @@ float DistanceToSegmentSquared(const float* pt, const float* p, const float* q, 
 
 }  // namespace
 
-void PolygonShapes::Reset(const dtNavMesh* mesh) {
-  mesh_ = mesh;
-  tiles_.clear();
-  shapes_.clear();
-  size_t polys = 0;
-  for (int i = 0; mesh && i < mesh->getMaxTiles(); ++i) {
-    const dtMeshTile* tile = mesh->getTile(i);
-    Tile t;
-    t.first = polys;
-    if (tile && tile->header) {
-      t.salt = tile->salt;
-      t.polys = static_cast<unsigned>(tile->header->polyCount);
-    }
-    polys += t.polys;
-    tiles_.push_back(t);
-  }
-  place_.assign(polys, -1);
-}
-
-const PolygonShapes::Shape* PolygonShapes::Find(dtPolyRef ref) {
-  if (!mesh_) return nullptr;
-  unsigned salt = 0, it = 0, ip = 0;
-  mesh_->decodePolyId(ref, salt, it, ip);
-  if (it >= tiles_.size() || ip >= tiles_[it].polys || salt != tiles_[it].salt) return nullptr;
-  int& place = place_[tiles_[it].first + ip];
-  if (place < 0) {
-    const dtMeshTile* tile = nullptr;
-    const dtPoly* poly = nullptr;
-    if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly))) return nullptr;
-    Shape s;
-    if (poly->getType() == DT_POLYTYPE_GROUND) {
-      s.count = poly->vertCount;
-      for (int i = 0; i < s.count; ++i) dtVcopy(&s.verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-    }
-    place = static_cast<int>(shapes_.size());
-    shapes_.push_back(s);
-  }
-  const Shape& s = shapes_[static_cast<size_t>(place)];
-  return s.count ? &s : nullptr;
-}
-
-bool PolygonShapes::Inside(const Shape& shape, const float* pos) {
-  bool inside = false;
-  for (int i = 0, j = shape.count - 1; i < shape.count; j = i++) {
-    const float* vi = &shape.verts[i * 3];
-    const float* vj = &shape.verts[j * 3];
-    if (((vi[2] > pos[2]) != (vj[2] > pos[2])) &&
-        (pos[0] < (vj[0] - vi[0]) * (pos[2] - vi[2]) / (vj[2] - vi[2]) + vi[0]))
-      inside = !inside;
-  }
-  return inside;
-}
-
-dtStatus PolygonShapes::ClosestOnBoundary(const dtNavMeshQuery& query, dtPolyRef ref,
-                                          const float* pos, float* closest) {
-  const Shape* shape = Find(ref);
-  if (shape && dtVisfinite(pos) && Inside(*shape, pos)) {
-    dtVcopy(closest, pos);
-    return DT_SUCCESS;
-  }
-  return query.closestPointOnPolyBoundary(ref, pos, closest);
-}
-
-void CornerFinder::Reset(const dtNavMeshQuery* query) {
+void CornerFinder::Reset(const dtNavMeshQuery* query, PolygonShapes* shapes) {
   query_ = query;
-  shapes_.Reset(query ? query->getAttachedNavMesh() : nullptr);
+  shapes_ = shapes;
   portals_.clear();
   portalCount_ = 0;
 }
@@ -204,7 +141,7 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
                                int maxCount) {
   int count = 0;
   float apex[3];
-  if (dtStatusFailed(shapes_.ClosestOnBoundary(*query_, path[0], start, apex))) return 0;
+  if (dtStatusFailed(shapes_->ClosestOnBoundary(*query_, path[0], start, apex))) return 0;
   if (!Append(apex, DT_STRAIGHTPATH_START, path[0], verts, flags, polys, count, maxCount))
     return count;
   struct Side {
@@ -242,7 +179,7 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
       if (!p.ok) {
         // Not linked: the path so far, ending where it can in polygon i.
         float last[3];
-        if (dtStatusSucceed(shapes_.ClosestOnBoundary(*query_, path[i], end, last)))
+        if (dtStatusSucceed(shapes_->ClosestOnBoundary(*query_, path[i], end, last)))
           Append(last, 0, path[i], verts, flags, polys, count, maxCount);
         return count;
       }
@@ -263,7 +200,7 @@ int CornerFinder::StraightPath(const float* start, const float* end, const dtPol
   return count;
 }
 
-int CornerFinder::Find(const dtPathCorridor& corridor, End& end, float* verts, unsigned char* flags,
+int CornerFinder::Find(const Corridor& corridor, End& end, float* verts, unsigned char* flags,
                        dtPolyRef* polys, int maxCorners) {
   const dtPolyRef* path = corridor.getPath();
   const int n = corridor.getPathCount();
@@ -271,7 +208,7 @@ int CornerFinder::Find(const dtPathCorridor& corridor, End& end, float* verts, u
   const float* target = corridor.getTarget();
   if (n <= 0 || !path[0] || !dtVisfinite(pos) || !dtVisfinite(target) || maxCorners <= 0) return 0;
   if (end.ref != path[n - 1] || std::memcmp(end.target, target, sizeof end.target) != 0) {
-    if (dtStatusFailed(shapes_.ClosestOnBoundary(*query_, path[n - 1], target, end.clamped))) {
+    if (dtStatusFailed(shapes_->ClosestOnBoundary(*query_, path[n - 1], target, end.clamped))) {
       end.ref = 0;
       return 0;
     }

@@ -22,13 +22,13 @@ constexpr float kCollisionResolve = 0.7f;
 constexpr float kCellsPerRange = 1;
 constexpr int kMaxCellsPerWalker = 16;  // wider cells when the walkers spread over a huge area
 
-bool Walking(const dtCrowdAgent& ag) {
+bool Walking(const CrowdAgent& ag) {
   return ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
          ag.targetState != DT_CROWDAGENT_TARGET_VELOCITY;
 }
 
 // Steers through the next corner towards the one after it, so turns are taken early.
-void SmoothSteerDirection(const dtCrowdAgent& ag, const float* pos, float* dir) {
+void SmoothSteerDirection(const CrowdAgent& ag, const float* pos, float* dir) {
   if (!ag.ncorners) {
     dtVset(dir, 0, 0, 0);
     return;
@@ -48,7 +48,7 @@ void SmoothSteerDirection(const dtCrowdAgent& ag, const float* pos, float* dir) 
   dtVnormalize(dir);
 }
 
-void StraightSteerDirection(const dtCrowdAgent& ag, const float* pos, float* dir) {
+void StraightSteerDirection(const CrowdAgent& ag, const float* pos, float* dir) {
   if (!ag.ncorners) {
     dtVset(dir, 0, 0, 0);
     return;
@@ -59,7 +59,7 @@ void StraightSteerDirection(const dtCrowdAgent& ag, const float* pos, float* dir
 }
 
 // Distance left to the path's end when the end is among the corners, else `range`.
-float DistanceToGoal(const dtCrowdAgent& ag, const float* pos, float range) {
+float DistanceToGoal(const CrowdAgent& ag, const float* pos, float range) {
   if (!ag.ncorners || !(ag.cornerFlags[ag.ncorners - 1] & DT_STRAIGHTPATH_END)) return range;
   return std::min(dtVdist2D(pos, &ag.cornerVerts[(ag.ncorners - 1) * 3]), range);
 }
@@ -85,7 +85,8 @@ Crowd::~Crowd() {
 
 bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter) {
   filter_ = filter;
-  agents_ = std::make_unique<dtCrowdAgent[]>(static_cast<size_t>(capacity));
+  agents_.reset(new (std::nothrow) CrowdAgent[static_cast<size_t>(capacity)]);
+  if (!agents_) return false;
   pathRoom_.assign(static_cast<size_t>(capacity), kShortPath);
   for (int i = 0; i < capacity; ++i) {
     agents_[i].active = false;
@@ -95,7 +96,8 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   capacity_ = capacity;
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
-  corners_.Reset(query_);
+  shapes_.Reset(mesh);
+  corners_.Reset(query_, &shapes_);
   ends_.assign(static_cast<size_t>(capacity), CornerFinder::End{});
   walkers_.reserve(static_cast<size_t>(capacity));
   return true;
@@ -108,7 +110,7 @@ int Crowd::Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params
     if (!agents_[i].active) idx = i;
   if (idx < 0) return -1;
   firstFree_ = idx + 1;
-  dtCrowdAgent& ag = agents_[idx];
+  CrowdAgent& ag = agents_[idx];
   ag.params = params;
   ag.corridor.reset(ref, pos);
   ag.boundary.reset();
@@ -137,16 +139,12 @@ bool Crowd::ReservePath(int idx, int polygons) {
   int& room = pathRoom_[static_cast<size_t>(idx)];
   if (polygons <= room) return true;
   // A corridor's buffer is sized once: a long path gets a new corridor.
-  dtPathCorridor& corridor = agents_[idx].corridor;
-  corridor.~dtPathCorridor();
-  new (&corridor) dtPathCorridor();
+  Corridor& corridor = agents_[idx].corridor;
   if (corridor.init(polygons + 1)) {
     room = polygons;
     return true;
   }
   // No memory for it: the agent keeps a short corridor, or leaves the walk without one.
-  corridor.~dtPathCorridor();
-  new (&corridor) dtPathCorridor();
   if (!corridor.init(kShortPath + 1)) Remove(idx);
   return false;
 }
@@ -158,7 +156,7 @@ void Crowd::Remove(int idx) {
 }
 
 void Crowd::ClearTarget(int idx) {
-  dtCrowdAgent& ag = agents_[idx];
+  CrowdAgent& ag = agents_[idx];
   ag.targetRef = 0;
   dtVset(ag.targetPos, 0, 0, 0);
   dtVset(ag.dvel, 0, 0, 0);
@@ -173,7 +171,7 @@ void Crowd::CollectWalkers() {
   float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX, range = 0;
   int count = 0;
   for (int i = 0; i < capacity_; ++i) {
-    const dtCrowdAgent& ag = agents_[i];
+    const CrowdAgent& ag = agents_[i];
     if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     minX = std::min(minX, ag.npos[0]);
     maxX = std::max(maxX, ag.npos[0]);
@@ -195,7 +193,7 @@ void Crowd::CollectWalkers() {
   cellStart_.assign(static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_) + 1, 0);
   cellOf_.resize(static_cast<size_t>(capacity_));
   for (int i = 0; i < capacity_; ++i) {
-    const dtCrowdAgent& ag = agents_[i];
+    const CrowdAgent& ag = agents_[i];
     if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     const int cx = static_cast<int>(std::floor(ag.npos[0] * invCellSize_)) - gridMinX_;
     const int cz = static_cast<int>(std::floor(ag.npos[2] * invCellSize_)) - gridMinZ_;
@@ -208,7 +206,7 @@ void Crowd::CollectWalkers() {
   next_.assign(cellStart_.begin(), cellStart_.end() - 1);
   bySlot_.clear();
   for (int i = 0; i < capacity_; ++i) {
-    const dtCrowdAgent& ag = agents_[i];
+    const CrowdAgent& ag = agents_[i];
     if (!ag.active || ag.state != DT_CROWDAGENT_STATE_WALKING) continue;
     const int at = next_[static_cast<size_t>(cellOf_[i])]++;
     bySlot_.push_back(at);
@@ -228,9 +226,9 @@ void Crowd::CollectWalkers() {
 
 // One corridor re-search per step, for the walker that has waited longest (at least 0.5 s).
 void Crowd::OptimizeTopology(float dt) {
-  dtCrowdAgent* chosen = nullptr;
+  CrowdAgent* chosen = nullptr;
   for (int at : bySlot_) {
-    dtCrowdAgent& ag = agents_[walkers_[static_cast<size_t>(at)].slot];
+    CrowdAgent& ag = agents_[walkers_[static_cast<size_t>(at)].slot];
     if (!Walking(ag) || !(ag.params.updateFlags & DT_CROWD_OPTIMIZE_TOPO)) continue;
     ag.topologyOptTime += dt;
     if (ag.topologyOptTime < kTopologyInterval) continue;
@@ -316,7 +314,7 @@ void Crowd::FindNeighbours(Walker& w, int self) {
 // Corners, shortcuts and the desired velocity: along the path, slowing for its end, pushed
 // apart from the neighbours.
 void Crowd::Steer(Walker& w) {
-  dtCrowdAgent& ag = agents_[w.slot];
+  CrowdAgent& ag = agents_[w.slot];
   const float queryRange = ag.params.collisionQueryRange;
   if (dtVdist2DSqr(w.pos, ag.boundary.getCenter()) > dtSqr(queryRange * 0.25f))
     ag.boundary.update(ag.corridor.getFirstPoly(), w.pos, queryRange, query_, filter_);
@@ -369,7 +367,7 @@ void Crowd::Steer(Walker& w) {
 // The velocity to take: sampled round the desired one against the neighbours and near walls.
 // One standing without a target and halted would only sample zeros, so it takes zero at once.
 void Crowd::PlanVelocity(Walker& w) {
-  const dtCrowdAgent& ag = agents_[w.slot];
+  const CrowdAgent& ag = agents_[w.slot];
   const bool still =
       ag.targetState == DT_CROWDAGENT_TARGET_NONE && ag.desiredSpeed == 0 && dtVlenSqr(w.dvel) == 0;
   if (!(ag.params.updateFlags & DT_CROWD_OBSTACLE_AVOIDANCE) || still) {
@@ -425,8 +423,8 @@ void Crowd::Collide() {
 
 // The walker's new place constrained to the mesh surface, and its state handed back.
 void Crowd::MoveOnMesh(Walker& w) {
-  dtCrowdAgent& ag = agents_[w.slot];
-  ag.corridor.movePosition(w.pos, query_, filter_);
+  CrowdAgent& ag = agents_[w.slot];
+  ag.corridor.movePosition(w.pos, query_, filter_, shapes_);
   dtVcopy(ag.npos, ag.corridor.getPos());
   if (!Walking(ag)) {
     ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);

@@ -1,8 +1,8 @@
 // The crowd step: the agents placed on one mesh and the per-frame work that walks them. Each agent
 // follows its corridor (the polygons of its path) towards the next corners, keeps apart from its
 // nearest neighbours and picks a velocity that avoids them and the walls near it. Built from
-// Detour's pieces (corridors, local wall boundaries) and our velocity sampling. Private to
-// src/platform/nav.
+// Detour's pieces (local wall boundaries, surface queries), our corridors and our velocity
+// sampling. Private to src/platform/nav.
 #pragma once
 
 #include <DetourCrowd.h>
@@ -14,8 +14,35 @@
 
 #include "platform/nav/avoidance_internal.h"
 #include "platform/nav/corners_internal.h"
+#include "platform/nav/corridor_internal.h"
+#include "platform/nav/shapes_internal.h"
 
 namespace plat::nav::detail {
+
+// One agent of the crowd: the fields of Detour's crowd agent, with our corridor. What the step
+// reads of every agent sits first.
+struct CrowdAgent {
+  bool active = false;
+  unsigned char state = DT_CROWDAGENT_STATE_INVALID;
+  unsigned char targetState = DT_CROWDAGENT_TARGET_NONE;
+  bool partial = false;
+  float npos[3] = {}, vel[3] = {}, dvel[3] = {}, nvel[3] = {}, disp[3] = {};
+  float desiredSpeed = 0;
+  dtCrowdAgentParams params{};
+  Corridor corridor;
+  int ncorners = 0;
+  float cornerVerts[DT_CROWDAGENT_MAX_CORNERS * 3] = {};
+  unsigned char cornerFlags[DT_CROWDAGENT_MAX_CORNERS] = {};
+  dtPolyRef cornerPolys[DT_CROWDAGENT_MAX_CORNERS] = {};
+  float topologyOptTime = 0;
+  int nneis = 0;
+  dtPolyRef targetRef = 0;
+  float targetPos[3] = {};
+  dtPathQueueRef targetPathqRef = DT_PATHQ_INVALID;
+  bool targetReplan = false;
+  float targetReplanTime = 0;
+  dtLocalBoundary boundary;
+};
 
 class Crowd {
  public:
@@ -37,8 +64,8 @@ class Crowd {
   // The agent stands at pos, a point of polygon ref; -1 when every slot is taken.
   int Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params);
   void Remove(int idx);
-  dtCrowdAgent* Agent(int idx) { return &agents_[idx]; }
-  const dtCrowdAgent* Agent(int idx) const { return &agents_[idx]; }
+  CrowdAgent* Agent(int idx) { return &agents_[idx]; }
+  const CrowdAgent* Agent(int idx) const { return &agents_[idx]; }
   void SetParams(int idx, const dtCrowdAgentParams& params) { agents_[idx].params = params; }
   // Forgets the target; the agent keeps its velocity until it is halted.
   void ClearTarget(int idx);
@@ -65,10 +92,11 @@ class Crowd {
 
   int capacity_ = 0;
   int firstFree_ = 0;  // no free slot below it
-  std::unique_ptr<dtCrowdAgent[]> agents_;
+  std::unique_ptr<CrowdAgent[]> agents_;
   std::vector<int> pathRoom_;  // polygons each agent's corridor holds
   dtNavMeshQuery* query_ = nullptr;
   VelocitySampler sampler_{AvoidanceSettings{}};
+  PolygonShapes shapes_;
   CornerFinder corners_;
   std::vector<CornerFinder::End> ends_;  // per agent
   const dtQueryFilter* filter_ = nullptr;

@@ -660,7 +660,7 @@ void NavSystem::StepNavigation(float dt) {
 
 void NavSystem::AfterUpdate(NavAgent& a, float dt) {
   Impl& m = *impl_;
-  dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
+  CrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   SceneObject& o = a.object();
   o.SetPosition(FromF(ag->npos) + Vec3{0, a.footOffset, 0});
   a.lastPosition_ = o.position();

@@ -40,7 +40,7 @@ inline Vec3 FromF(const float* f) {
   return {f[0], f[1], f[2]};
 }
 
-inline void Halt(dtCrowdAgent* ag) {
+inline void Halt(CrowdAgent* ag) {
   dtVset(ag->vel, 0, 0, 0);
   dtVset(ag->nvel, 0, 0, 0);
   dtVset(ag->dvel, 0, 0, 0);

@@ -51,7 +51,7 @@ bool OverPolygon(dtNavMeshQuery& q, dtPolyRef ref, const float* p, float* neares
 // for it, or the next step, makes it exact.
 bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
   Impl& m = *impl_;
-  dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
+  CrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   a.destination_ = FromF(end);
   a.remaining_ = dtVdist(ag->npos, end);
   a.remainingExact_ = false;
@@ -77,7 +77,7 @@ bool NavSystem::MoveEnd(NavAgent& a, const float* end) {
 bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
   Impl& m = *impl_;
   if (!Placed(a)) return false;
-  dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
+  CrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float tgt[3], end[3];
   ToF(target, tgt);
   const bool walking = a.moving_ && !a.stopped_ && ag->targetState == DT_CROWDAGENT_TARGET_VALID &&
@@ -188,11 +188,11 @@ float NavSystem::RemainingDistance(const NavAgent& a) {
   if (!a.hasPath_) return 0;
   if (a.remainingExact_ || !Placed(a)) return a.remaining_;
   Impl& m = *impl_;
-  const dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
+  const CrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float end[3];
   ToF(a.destination_, end);
   float len;
-  const dtPathCorridor& c = ag->corridor;
+  const Corridor& c = ag->corridor;
   if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && c.getLastPoly() == ag->targetRef) {
     len = StraightLength(*m.query, c.getPos(), c.getTarget(), c.getPath(), c.getPathCount());
   } else {
@@ -244,14 +244,14 @@ float NavSystem::PathLength(Vec3 a, Vec3 b) {
 
 std::vector<uint64_t> NavSystem::RoutePolygons(const NavAgent& a) const {
   if (!Placed(a) || !a.hasPath_) return {};
-  const dtPathCorridor& c = impl_->crowd->Agent(a.crowdIndex_)->corridor;
+  const Corridor& c = impl_->crowd->Agent(a.crowdIndex_)->corridor;
   return {c.getPath(), c.getPath() + c.getPathCount()};
 }
 
 std::vector<uint64_t> NavSystem::LoneSearchPolygons(const NavAgent& a, Vec3 target) {
   Impl& m = *impl_;
   if (!Placed(a) || !Finite(target)) return {};
-  const dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
+  const CrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float tgt[3], end[3];
   ToF(target, tgt);
   dtPolyRef endRef = 0;
@@ -268,7 +268,7 @@ float NavSystem::RouteSearchCost(const NavAgent& a, const std::vector<uint64_t>&
   Impl& m = *impl_;
   const MeshLinks* links = m.shared.Links();
   if (!links || !Placed(a) || polygons.empty() || polygons.size() > kMaxPath) return -1;
-  const dtCrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
+  const CrowdAgent* ag = m.crowd->Agent(a.crowdIndex_);
   float end[3];
   ToF(a.destination_, end);
   std::copy(polygons.begin(), polygons.end(), m.path);
