@@ -70,7 +70,8 @@ bool MeshLinks::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
     const dtPolyRef base = mesh.getPolyRefBase(tile);
     for (int ip = 0; ip < tile->header->polyCount; ++ip) {
       const dtPoly& poly = tile->polys[ip];
-      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) return false;
+      const float areaCost = filter.getAreaCost(poly.getArea());
+      if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION || !(areaCost >= 0)) return false;
       const dtPolyRef ref = base | static_cast<dtPolyRef>(ip);
       // The filter's own test (not exported by the library build).
       const bool passes = (poly.flags & filter.getIncludeFlags()) != 0 &&
@@ -82,7 +83,7 @@ bool MeshLinks::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
         l.next = tile->links[i].next == DT_NULL_LINK
                      ? -1
                      : tileBase_[static_cast<size_t>(t)] + static_cast<int>(tile->links[i].next);
-        l.cost = filter.getAreaCost(poly.getArea());
+        l.cost = areaCost;
         l.open = passes && l.from != 0;
       }
     }
@@ -105,7 +106,24 @@ bool MeshLinks::Build(const dtNavMesh& mesh, const dtQueryFilter& filter) {
       break;
     }
   }
+  BuildSteps();
   return true;
+}
+
+void MeshLinks::BuildSteps() {
+  stepStart_.assign(links.size() + 1, 0);
+  steps_.clear();
+  for (size_t s = 0; s < links.size(); ++s) {
+    stepStart_[s] = static_cast<int>(steps_.size());
+    const Link& l = links[s];
+    if (!l.open) continue;
+    // Back through the polygon it comes from, by any of that polygon's other edges.
+    for (int s2 = l.fromFirst; s2 != -1; s2 = links[static_cast<size_t>(s2)].next) {
+      const Link& l2 = links[static_cast<size_t>(s2)];
+      if (l2.open && l2.from != l.poly) steps_.push_back({s2, dtVdist(l2.mid, l.mid) * l2.cost});
+    }
+  }
+  stepStart_[links.size()] = static_cast<int>(steps_.size());
 }
 
 float SearchCost(const MeshLinks& m, const dtPolyRef* path, int count, const float* start,
@@ -135,10 +153,13 @@ void PathTree::Grow(const MeshLinks& m, dtPolyRef endRef, const float* end) {
   endRef_ = endRef;
   cost_.assign(links.size(), kUnreached);
   on_.assign(links.size(), -1);
-  using Entry = std::pair<float, int>;
-  std::vector<Entry> open;
+  // Least cost first, ties by link index: a cost (never negative, so its bits order as it does)
+  // above the index in one integer.
+  std::vector<uint64_t> open;
   auto push = [&](float cost, int s) {
-    open.emplace_back(cost, s);
+    uint32_t bits;
+    std::memcpy(&bits, &cost, sizeof bits);
+    open.push_back(uint64_t{bits} << 32 | static_cast<uint32_t>(s));
     std::push_heap(open.begin(), open.end(), std::greater<>());
   };
   for (int s = m.First(endRef); s != -1; s = links[static_cast<size_t>(s)].next) {
@@ -149,19 +170,20 @@ void PathTree::Grow(const MeshLinks& m, dtPolyRef endRef, const float* end) {
   }
   while (!open.empty()) {
     std::pop_heap(open.begin(), open.end(), std::greater<>());
-    const auto [cost, s] = open.back();
+    const uint64_t top = open.back();
     open.pop_back();
-    if (cost > cost_[static_cast<size_t>(s)]) continue;
-    const auto& l = links[static_cast<size_t>(s)];
-    // Back through the polygon it comes from, by any of that polygon's other edges.
-    for (int s2 = l.fromFirst; s2 != -1; s2 = links[static_cast<size_t>(s2)].next) {
-      const auto& l2 = links[static_cast<size_t>(s2)];
-      if (!l2.open || l2.from == l.poly) continue;
-      const float c = cost + dtVdist(l2.mid, l.mid) * l2.cost;
-      if (c >= cost_[static_cast<size_t>(s2)]) continue;
-      cost_[static_cast<size_t>(s2)] = c;
-      on_[static_cast<size_t>(s2)] = s;
-      push(c, s2);
+    const int s = static_cast<int>(top & 0xffffffffu);
+    const float cost = cost_[static_cast<size_t>(s)];
+    const uint32_t bits = static_cast<uint32_t>(top >> 32);
+    uint32_t current;
+    std::memcpy(&current, &cost, sizeof current);
+    if (bits != current) continue;  // a cheaper way to s was found after this entry
+    for (const MeshLinks::Step* st = m.StepsBegin(s); st != m.StepsEnd(s); ++st) {
+      const float c = cost + st->cost;
+      if (c >= cost_[static_cast<size_t>(st->to)]) continue;
+      cost_[static_cast<size_t>(st->to)] = c;
+      on_[static_cast<size_t>(st->to)] = s;
+      push(c, st->to);
     }
   }
 }

@@ -19,8 +19,8 @@ namespace plat::nav::detail {
 // way on leading through P.
 class MeshLinks {
  public:
-  // False when the mesh has what the trees leave out (off-mesh connections): searches are then
-  // not shared.
+  // False when the mesh has what the trees leave out (off-mesh connections, or area costs below
+  // zero, which the trees' ordering does not allow): searches are then not shared.
   bool Build(const dtNavMesh& mesh, const dtQueryFilter& filter);
   const dtNavMesh* mesh() const { return mesh_; }
   // The first link of polygon ref; -1 when it has none or ref is not on the mesh.
@@ -38,9 +38,22 @@ class MeshLinks {
   };
   std::vector<Link> links;
 
+  // The ways on from an open link s toward where its way comes from: the other open links of the
+  // polygon it is reached from, each with the cost of the step between the two edge middles.
+  struct Step {
+    int to;
+    float cost;
+  };
+  const Step* StepsBegin(int s) const { return &steps_[static_cast<size_t>(stepStart_[s])]; }
+  const Step* StepsEnd(int s) const { return &steps_[static_cast<size_t>(stepStart_[s + 1])]; }
+
  private:
+  void BuildSteps();
+
   const dtNavMesh* mesh_ = nullptr;
-  std::vector<int> tileBase_;  // index of each tile's first link
+  std::vector<int> tileBase_;   // index of each tile's first link
+  std::vector<int> stepStart_;  // per link, its first step; one more at the end
+  std::vector<Step> steps_;
 };
 
 // What Detour's path search counts for a corridor from start to end: the lengths between the
