@@ -35,6 +35,24 @@ float StraightLength(dtNavMeshQuery& q, const float* start, const float* end, co
 // The nearest mesh point to p when p stands over polygon ref within a step's height: the answer
 // the nearest-polygon search gives there, without searching the tiles around it.
 bool OverPolygon(dtNavMeshQuery& q, dtPolyRef ref, const float* p, float* nearest, dtPolyRef& out) {
+  // Clearly outside the bounds of the polygon's corners (a chaser's quarry that left it) it
+  // cannot stand over it: no closest point on its edges is needed to say so.
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (dtStatusFailed(q.getAttachedNavMesh()->getTileAndPolyByRef(ref, &tile, &poly))) return false;
+  constexpr float kMargin = 0.01f;  // far above the rounding of the inside test's crossings
+  const float* v0 = &tile->verts[poly->verts[0] * 3];
+  float lo[2] = {v0[0], v0[2]}, hi[2] = {v0[0], v0[2]};
+  for (int i = 1; i < poly->vertCount; ++i) {
+    const float* v = &tile->verts[poly->verts[i] * 3];
+    lo[0] = std::min(lo[0], v[0]);
+    hi[0] = std::max(hi[0], v[0]);
+    lo[1] = std::min(lo[1], v[2]);
+    hi[1] = std::max(hi[1], v[2]);
+  }
+  if (p[0] < lo[0] - kMargin || p[0] > hi[0] + kMargin || p[2] < lo[1] - kMargin ||
+      p[2] > hi[1] + kMargin)
+    return false;
   bool over = false;
   if (dtStatusFailed(q.closestPointOnPoly(ref, p, nearest, &over)) || !over ||
       std::fabs(nearest[1] - p[1]) > kMaxClimb)
