@@ -122,6 +122,62 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
 
 }  // namespace
 
+namespace {
+
+// The column's polygons in the order the nearest-polygon search takes them, stopped at the first
+// one whose distance by that search's measure is 0 (the search keeps the first such). p stands
+// over it within a step: the answer, with p's height on it. Not over it (p exactly on its edge):
+// no answer here. Polygons p does not stand over need their closest point only before that one.
+class ColumnQuery : public dtPolyQuery {
+ public:
+  ColumnQuery(const dtNavMeshQuery& q, const float* p) : q_(q), p_(p) {}
+  void process(const dtMeshTile* /*tile*/, dtPoly** polys, dtPolyRef* refs, int count) override {
+    for (int i = 0; i < count && !done_; ++i) {
+      float h = 0;
+      if (polys[i]->getType() != DT_POLYTYPE_OFFMESH_CONNECTION &&
+          dtStatusSucceed(q_.getPolyHeight(refs[i], p_, &h))) {
+        // Over it; the tiles' step height is kMaxClimb.
+        if (std::fabs(p_[1] - h) <= kMaxClimb) {
+          found_ = refs[i];
+          height_ = h;
+          done_ = true;
+        }
+        continue;
+      }
+      float closest[3], diff[3];
+      if (dtStatusFailed(q_.closestPointOnPoly(refs[i], p_, closest, nullptr))) continue;
+      dtVsub(diff, p_, closest);
+      done_ = dtVlenSqr(diff) == 0;
+    }
+  }
+  dtPolyRef found() const { return found_; }
+  float height() const { return height_; }
+
+ private:
+  const dtNavMeshQuery& q_;
+  const float* p_;
+  bool done_ = false;
+  dtPolyRef found_ = 0;
+  float height_ = 0;
+};
+
+}  // namespace
+
+dtStatus detail::NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter,
+                                const float* p, const float* extents, dtPolyRef* ref,
+                                float* nearest) {
+  const float column[3] = {std::min(extents[0], 0.01f), extents[1], std::min(extents[2], 0.01f)};
+  ColumnQuery query(q, p);
+  if (dtStatusSucceed(q.queryPolygons(p, column, &filter, &query)) && query.found()) {
+    *ref = query.found();
+    nearest[0] = p[0];
+    nearest[1] = query.height();
+    nearest[2] = p[2];
+    return DT_SUCCESS;
+  }
+  return q.findNearestPoly(p, extents, &filter, ref, nearest);
+}
+
 // ---- Components ---------------------------------------------------------------------------------
 
 void NavSurface::OnEnabled() {

@@ -51,15 +51,8 @@ inline void Halt(CrowdAgent* ag) {
 // hundredth of a unit across): a polygon that p stands over within a step's height is the nearest
 // by the search's own measure, and the search keeps the first such polygon it meets, which the
 // column meets in the same order. Anything else takes the full search.
-inline dtStatus NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter, const float* p,
-                               const float* extents, dtPolyRef* ref, float* nearest) {
-  const float column[3] = {std::min(extents[0], 0.01f), extents[1], std::min(extents[2], 0.01f)};
-  bool over = false;
-  if (dtStatusSucceed(q.findNearestPoly(p, column, &filter, ref, nearest, &over)) && *ref && over &&
-      std::fabs(p[1] - nearest[1]) <= kMaxClimb)
-    return DT_SUCCESS;
-  return q.findNearestPoly(p, extents, &filter, ref, nearest);
-}
+dtStatus NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter, const float* p,
+                        const float* extents, dtPolyRef* ref, float* nearest);
 
 inline float ArriveDistance(const NavAgent& a) {
   return std::max(a.arriveDistance, kArriveEpsilon);
