@@ -591,6 +591,7 @@ bool NavSystem::EnsureMesh() {
     return fail("query");
   }
   m.shared.Reset(m.mesh, &m.filter);
+  m.shared.Links();  // made with the mesh, not by the first frame that shares a search
   stats_.ok = true;
   stats_.polygons = polygons;
   stats_.milliseconds =
