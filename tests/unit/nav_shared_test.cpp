@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "nav_scenes.h"
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/log/log.h"
@@ -21,37 +22,10 @@ using plat::nav::NavSystem;
 
 constexpr double kDt = 1.0 / 60;
 
-void Box(plat::Engine& e, Vec3 at, Vec3 size, bool walkable) {
-  auto& o = e.CreateObject(walkable ? "Surface" : "Obstacle");
-  o.SetPosition(at);
-  if (walkable) {
-    o.Add<plat::nav::NavSurface>().size = size;
-  } else {
-    o.Add<plat::nav::NavObstacle>().size = size;
-  }
-}
-
-// A 40 x 40 floor, top at 0.
-void Floor(plat::Engine& e) {
-  Box(e, {0, -0.1f, 0}, {40, 0.2f, 40}, true);
-}
-
-// The floor cut by a wall along z = 0 with a gap at each end.
-void Wall(plat::Engine& e) {
-  Floor(e);
-  Box(e, {0, 1, 0}, {30, 2, 1}, false);
-}
-
-// The floor among 25 pillars 6 apart: many ways of nearly the same length.
-void Pillars(plat::Engine& e) {
-  Floor(e);
-  for (int i = -2; i <= 2; ++i)
-    for (int j = -2; j <= 2; ++j)
-      Box(e,
-          {6.0f * static_cast<float>(i) + 0.3f * static_cast<float>(j), 1,
-           6.0f * static_cast<float>(j)},
-          {2, 2, 2}, false);
-}
+using navtest::Box;
+using navtest::Floor;
+using navtest::Pillars;
+using navtest::Wall;
 
 // Agents at seeded random points within `half` of the origin.
 std::vector<NavAgent*> Spread(plat::Engine& e, NavSystem& nav, int count, float half) {
