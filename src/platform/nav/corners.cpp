@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/nav/boundary_internal.h"
 #include "platform/nav/corners_internal.h"
 
 namespace plat::nav::detail {
@@ -48,36 +49,7 @@ bool PortalPoints(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* le
       dtStatusFailed(mesh.getTileAndPolyByRef(to, &toTile, &toPoly)))
     return false;
   toType = toPoly->getType();
-  auto linkTo = [](const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref) -> const dtLink* {
-    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
-      if (tile->links[i].ref == ref) return &tile->links[i];
-    return nullptr;
-  };
-  const dtLink* link = linkTo(fromTile, fromPoly, to);
-  if (!link) return false;
-  auto point = [](const dtMeshTile* tile, const dtPoly* poly, const dtLink* l, float* a, float* b) {
-    dtVcopy(a, &tile->verts[poly->verts[l->edge] * 3]);
-    dtVcopy(b, a);
-  };
-  if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
-    point(fromTile, fromPoly, link, left, right);
-    return true;
-  }
-  if (toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
-    const dtLink* back = linkTo(toTile, toPoly, from);
-    if (!back) return false;
-    point(toTile, toPoly, back, left, right);
-    return true;
-  }
-  const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
-  const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
-  dtVcopy(left, v0);
-  dtVcopy(right, v1);
-  if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
-    const float s = 1.0f / 255.0f;
-    dtVlerp(left, v0, v1, link->bmin * s);
-    dtVlerp(right, v0, v1, link->bmax * s);
-  }
+  if (!LinkCrossing(fromTile, fromPoly, toTile, toPoly, from, to, left, right)) return false;
   return true;
 }
 

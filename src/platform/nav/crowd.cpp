@@ -98,6 +98,7 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
   shapes_.Reset(mesh);
   corners_.Reset(query_, &shapes_);
+  wallSearch_.Reset(query_, filter);
   ends_.assign(static_cast<size_t>(capacity), CornerFinder::End{});
   walkers_.reserve(static_cast<size_t>(capacity));
   return true;
@@ -113,7 +114,7 @@ int Crowd::Add(const float* pos, dtPolyRef ref, const dtCrowdAgentParams& params
   CrowdAgent& ag = agents_[idx];
   ag.params = params;
   ag.corridor.reset(ref, pos);
-  ag.boundary.reset();
+  ag.walls.Reset();
   ag.partial = false;
   ag.topologyOptTime = 0;
   ag.targetReplanTime = 0;
@@ -316,8 +317,9 @@ void Crowd::FindNeighbours(Walker& w, int self) {
 void Crowd::Steer(Walker& w) {
   CrowdAgent& ag = agents_[w.slot];
   const float queryRange = ag.params.collisionQueryRange;
-  if (dtVdist2DSqr(w.pos, ag.boundary.getCenter()) > dtSqr(queryRange * 0.25f))
-    ag.boundary.update(ag.corridor.getFirstPoly(), w.pos, queryRange, query_, filter_);
+  NearWalls& walls = ag.walls;
+  if (dtVdist2DSqr(w.pos, walls.center) > dtSqr(queryRange * 0.25f))
+    wallSearch_.Find(ag.corridor.getFirstPoly(), w.pos, queryRange, walls);
   if (!Walking(ag)) return;  // no target: the desired velocity stays as it was cleared
   ag.ncorners = corners_.Find(ag.corridor, ends_[static_cast<size_t>(w.slot)], ag.cornerVerts,
                               ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS);
@@ -379,8 +381,9 @@ void Crowd::PlanVelocity(Walker& w) {
     const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
     sampler_.AddCircle(o.pos, o.radius, o.vel, o.dvel);
   }
-  for (int j = 0; j < ag.boundary.getSegmentCount(); ++j) {
-    const float* s = ag.boundary.getSegment(j);
+  const NearWalls& walls = ag.walls;
+  for (int j = 0; j < walls.count; ++j) {
+    const float* s = walls.segments[j];
     if (dtTriArea2D(w.pos, s, s + 3) < 0.0f) continue;
     sampler_.AddSegment(s, s + 3);
   }

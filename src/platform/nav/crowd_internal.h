@@ -1,8 +1,8 @@
 // The crowd step: the agents placed on one mesh and the per-frame work that walks them. Each agent
 // follows its corridor (the polygons of its path) towards the next corners, keeps apart from its
 // nearest neighbours and picks a velocity that avoids them and the walls near it. Built from
-// Detour's pieces (local wall boundaries, surface queries), our corridors and our velocity
-// sampling. Private to src/platform/nav.
+// Detour's surface queries, our corridors, our wall search (as Detour's local boundary) and our
+// velocity sampling. Private to src/platform/nav.
 #pragma once
 
 #include <DetourCrowd.h>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/nav/avoidance_internal.h"
+#include "platform/nav/boundary_internal.h"
 #include "platform/nav/corners_internal.h"
 #include "platform/nav/corridor_internal.h"
 #include "platform/nav/shapes_internal.h"
@@ -41,7 +42,7 @@ struct CrowdAgent {
   dtPathQueueRef targetPathqRef = DT_PATHQ_INVALID;
   bool targetReplan = false;
   float targetReplanTime = 0;
-  dtLocalBoundary boundary;
+  NearWalls walls;
 };
 
 class Crowd {
@@ -99,6 +100,7 @@ class Crowd {
   PolygonShapes shapes_;
   CornerFinder corners_;
   std::vector<CornerFinder::End> ends_;  // per agent
+  WallSearch wallSearch_;
   const dtQueryFilter* filter_ = nullptr;
 
   // The neighbour grid: walkers sorted by cell, cellStart_[c] .. cellStart_[c + 1] in cell c.

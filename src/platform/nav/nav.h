@@ -158,6 +158,11 @@ class NavSystem : public EngineSystem {
   float RouteSearchCost(const NavAgent& agent, const std::vector<uint64_t>& polygons);
   // Searches grown from a destination and shared by the agents heading there, since the mesh.
   int sharedSearches() const;
+  // For tests: the walls (segments of 6 numbers, nearest first) an agent standing at the mesh
+  // point nearest each of `points` steers by within `range`, as the crowd finds them (one search
+  // for all the points, as a crowd keeps it) or, with `detours`, as Detour's local boundary does.
+  std::vector<std::vector<float>> WallsNear(const std::vector<Vec3>& points, float range,
+                                            bool detours);
 
  private:
   struct Impl;

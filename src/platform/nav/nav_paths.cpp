@@ -141,7 +141,7 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
   ag->ncorners = 0;
   ag->corridor.reset(startRef, ag->npos);
   ag->corridor.setCorridor(end, m.path, n);
-  ag->boundary.reset();
+  ag->walls.Reset();
   ag->partial = false;
   ag->targetRef = endRef;
   dtVcopy(ag->targetPos, end);

@@ -1,0 +1,384 @@
+#include <DetourCommon.h>
+#include <DetourLocalBoundary.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/nav/boundary_internal.h"
+#include "platform/nav/nav_internal.h"
+
+namespace plat::nav::detail {
+
+namespace {
+
+constexpr int kMaxWallsPerPolygon = DT_VERTS_PER_POLYGON * 3;
+// Polygons whose boxes seen from above lie farther apart than this are never tested for overlap:
+// convex polygons that far apart are separated along one of their edges by far more than the
+// overlap test's rounding.
+constexpr float kOverlapMargin = 0.25f;
+constexpr float kCellPolygons = 3;  // overlap grid cells about this many polygons wide
+
+int Vertices(const dtMeshTile* tile, const dtPoly* poly, float* out) {
+  for (int k = 0; k < poly->vertCount; ++k) dtVcopy(&out[k * 3], &tile->verts[poly->verts[k] * 3]);
+  return poly->vertCount;
+}
+
+// The filter's own test (the library keeps it to itself).
+bool Passes(const dtQueryFilter& filter, const dtPoly& poly) {
+  return (poly.flags & filter.getIncludeFlags()) != 0 &&
+         (poly.flags & filter.getExcludeFlags()) == 0;
+}
+
+// Detour's local boundary's insertion: nearest first, a segment as near as one kept goes before
+// it, and one beyond the last of a full set is dropped.
+void AddWall(NearWalls& out, float distSqr, const float* s) {
+  int at = out.count;
+  if (out.count > 0 && distSqr >= out.distSqr[out.count - 1]) {
+    if (out.count >= NearWalls::kMaxSegments) return;
+  } else {
+    at = 0;
+    while (at < out.count && distSqr > out.distSqr[at]) ++at;
+    const int move = std::min(out.count - at, NearWalls::kMaxSegments - at - 1);
+    if (move > 0) {
+      std::memmove(&out.segments[at + 1], &out.segments[at], sizeof out.segments[0] * move);
+      std::memmove(&out.distSqr[at + 1], &out.distSqr[at], sizeof out.distSqr[0] * move);
+    }
+  }
+  out.distSqr[at] = distSqr;
+  std::memcpy(out.segments[at], s, sizeof out.segments[0]);
+  if (out.count < NearWalls::kMaxSegments) ++out.count;
+}
+
+}  // namespace
+
+bool LinkCrossing(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtMeshTile* toTile,
+                  const dtPoly* toPoly, dtPolyRef from, dtPolyRef to, float* left, float* right) {
+  auto linkTo = [](const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref) -> const dtLink* {
+    for (unsigned int i = poly->firstLink; i != DT_NULL_LINK; i = tile->links[i].next)
+      if (tile->links[i].ref == ref) return &tile->links[i];
+    return nullptr;
+  };
+  const dtLink* link = linkTo(fromTile, fromPoly, to);
+  if (!link) return false;
+  auto point = [](const dtMeshTile* tile, const dtPoly* poly, const dtLink* l, float* a, float* b) {
+    dtVcopy(a, &tile->verts[poly->verts[l->edge] * 3]);
+    dtVcopy(b, a);
+  };
+  if (fromPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+    point(fromTile, fromPoly, link, left, right);
+    return true;
+  }
+  if (toPoly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+    const dtLink* back = linkTo(toTile, toPoly, from);
+    if (!back) return false;
+    point(toTile, toPoly, back, left, right);
+    return true;
+  }
+  const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
+  const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
+  dtVcopy(left, v0);
+  dtVcopy(right, v1);
+  if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
+    const float s = 1.0f / 255.0f;
+    dtVlerp(left, v0, v1, link->bmin * s);
+    dtVlerp(right, v0, v1, link->bmax * s);
+  }
+  return true;
+}
+
+void WallSearch::Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter) {
+  query_ = query;
+  mesh_ = query ? query->getAttachedNavMesh() : nullptr;
+  filter_ = filter;
+  tileBase_.clear();
+  refs_.clear();
+  if (mesh_) {
+    for (int i = 0; i < mesh_->getMaxTiles(); ++i) {
+      const dtMeshTile* tile = mesh_->getTile(i);
+      tileBase_.push_back(static_cast<int>(refs_.size()));
+      if (!tile || !tile->header) continue;
+      const dtPolyRef base = mesh_->getPolyRefBase(tile);
+      for (int p = 0; p < tile->header->polyCount; ++p)
+        refs_.push_back(base | static_cast<dtPolyRef>(p));
+    }
+  }
+  polygons_.assign(refs_.size(), Polygon{});
+  links_.clear();
+  walls_.clear();
+  partners_.clear();
+  boxes_.clear();
+  seen_.assign(refs_.size(), 0);
+  closed_.assign(refs_.size(), 0);
+  taken_.assign(refs_.size(), 0);
+  mark_ = 0;
+  probe_ = 0;
+  lastStart_ = 0;
+}
+
+int WallSearch::IndexOf(dtPolyRef ref) const {
+  return tileBase_[mesh_->decodePolyIdTile(ref)] + static_cast<int>(mesh_->decodePolyIdPoly(ref));
+}
+
+// The polygon's links (those to a polygon) with their portals, and its wall segments, as Detour's
+// neighbourhood search and wall query see them.
+WallSearch::Polygon& WallSearch::Learn(int index) {
+  Polygon& p = polygons_[static_cast<size_t>(index)];
+  if (p.known) return p;
+  p.known = true;
+  const dtPolyRef ref = refs_[static_cast<size_t>(index)];
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  mesh_->getTileAndPolyByRefUnsafe(ref, &tile, &poly);
+  p.firstLink = static_cast<int>(links_.size());
+  for (unsigned int k = poly->firstLink; k != DT_NULL_LINK; k = tile->links[k].next) {
+    const dtPolyRef to = tile->links[k].ref;
+    if (!to) continue;
+    Link link{};
+    link.to = IndexOf(to);
+    const dtMeshTile* toTile = nullptr;
+    const dtPoly* toPoly = nullptr;
+    mesh_->getTileAndPolyByRefUnsafe(to, &toTile, &toPoly);
+    link.open = toPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION && Passes(*filter_, *toPoly) &&
+                LinkCrossing(tile, poly, toTile, toPoly, ref, to, link.left, link.right);
+    links_.push_back(link);
+  }
+  p.links = static_cast<int>(links_.size()) - p.firstLink;
+  float segments[kMaxWallsPerPolygon * 6];
+  int count = 0;
+  query_->getPolyWallSegments(ref, filter_, segments, nullptr, &count, kMaxWallsPerPolygon);
+  p.firstWall = static_cast<int>(walls_.size() / 6);
+  p.walls = count;
+  walls_.insert(walls_.end(), segments, segments + count * 6);
+  return p;
+}
+
+// Every polygon's box seen from above, in a grid of cells a few polygons wide.
+void WallSearch::BuildBoxes() {
+  if (refs_.empty()) return;
+  boxes_.resize(refs_.size());
+  float minX = FLT_MAX, minZ = FLT_MAX, maxX = -FLT_MAX, maxZ = -FLT_MAX;
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  for (size_t i = 0; i < refs_.size(); ++i) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh_->getTileAndPolyByRefUnsafe(refs_[i], &tile, &poly);
+    Box b{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    const int n = Vertices(tile, poly, verts);
+    for (int k = 0; k < n; ++k) {
+      b.minX = std::min(b.minX, verts[k * 3]);
+      b.maxX = std::max(b.maxX, verts[k * 3]);
+      b.minZ = std::min(b.minZ, verts[k * 3 + 2]);
+      b.maxZ = std::max(b.maxZ, verts[k * 3 + 2]);
+    }
+    boxes_[i] = b;
+    minX = std::min(minX, b.minX);
+    minZ = std::min(minZ, b.minZ);
+    maxX = std::max(maxX, b.maxX);
+    maxZ = std::max(maxZ, b.maxZ);
+  }
+  const float area = std::max((maxX - minX) * (maxZ - minZ), 1.0f);
+  const float cell =
+      std::max(kCellPolygons * std::sqrt(area / static_cast<float>(refs_.size())), 1.0f);
+  invCell_ = 1.0f / cell;
+  gridMinX_ = minX;
+  gridMinZ_ = minZ;
+  gridW_ = static_cast<int>((maxX - minX) * invCell_) + 1;
+  gridH_ = static_cast<int>((maxZ - minZ) * invCell_) + 1;
+  cellStart_.assign(static_cast<size_t>(gridW_) * static_cast<size_t>(gridH_) + 1, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < boxes_.size(); ++i) {
+      int x0, z0, x1, z1;
+      Cells(boxes_[i], x0, z0, x1, z1);
+      for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+          const size_t c = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + x;
+          if (pass == 0)
+            ++cellStart_[c + 1];
+          else
+            cellItems_[static_cast<size_t>(cellStart_[c]++)] = static_cast<int>(i);
+        }
+    }
+    if (pass == 0) {
+      for (size_t c = 1; c < cellStart_.size(); ++c) cellStart_[c] += cellStart_[c - 1];
+      cellItems_.assign(static_cast<size_t>(cellStart_.back()), 0);
+    } else {
+      // Each cell's start moved to its end: shift back.
+      for (size_t c = cellStart_.size() - 1; c > 0; --c) cellStart_[c] = cellStart_[c - 1];
+      cellStart_[0] = 0;
+    }
+  }
+  probed_.assign(refs_.size(), 0);
+}
+
+void WallSearch::Cells(const Box& b, int& x0, int& z0, int& x1, int& z1) const {
+  x0 = std::clamp(static_cast<int>((b.minX - gridMinX_) * invCell_), 0, gridW_ - 1);
+  x1 = std::clamp(static_cast<int>((b.maxX - gridMinX_) * invCell_), 0, gridW_ - 1);
+  z0 = std::clamp(static_cast<int>((b.minZ - gridMinZ_) * invCell_), 0, gridH_ - 1);
+  z1 = std::clamp(static_cast<int>((b.maxZ - gridMinZ_) * invCell_), 0, gridH_ - 1);
+}
+
+// The polygons that overlap this one seen from above, by Detour's own test with this one first
+// (as the neighbourhood search calls it).
+const WallSearch::Polygon& WallSearch::LearnPartners(int index) {
+  Polygon& p = polygons_[static_cast<size_t>(index)];
+  if (p.partnersKnown) return p;
+  p.partnersKnown = true;
+  if (boxes_.empty()) BuildBoxes();
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  mesh_->getTileAndPolyByRefUnsafe(refs_[static_cast<size_t>(index)], &tile, &poly);
+  float pa[DT_VERTS_PER_POLYGON * 3], pb[DT_VERTS_PER_POLYGON * 3];
+  const int na = Vertices(tile, poly, pa);
+  const Box& a = boxes_[static_cast<size_t>(index)];
+  const Box near{a.minX - kOverlapMargin, a.minZ - kOverlapMargin, a.maxX + kOverlapMargin,
+                 a.maxZ + kOverlapMargin};
+  int x0, z0, x1, z1;
+  Cells(near, x0, z0, x1, z1);
+  probed_[static_cast<size_t>(index)] = ++probe_;
+  p.firstPartner = static_cast<int>(partners_.size());
+  for (int z = z0; z <= z1; ++z)
+    for (int x = x0; x <= x1; ++x) {
+      const size_t c = static_cast<size_t>(z) * static_cast<size_t>(gridW_) + x;
+      for (int k = cellStart_[c]; k < cellStart_[c + 1]; ++k) {
+        const auto q = static_cast<size_t>(cellItems_[static_cast<size_t>(k)]);
+        if (probed_[q] == probe_) continue;
+        probed_[q] = probe_;
+        const Box& b = boxes_[q];
+        if (b.minX > near.maxX || b.maxX < near.minX || b.minZ > near.maxZ || b.maxZ < near.minZ)
+          continue;
+        const dtMeshTile* qTile = nullptr;
+        const dtPoly* qPoly = nullptr;
+        mesh_->getTileAndPolyByRefUnsafe(refs_[q], &qTile, &qPoly);
+        const int nb = Vertices(qTile, qPoly, pb);
+        if (dtOverlapPolyPoly2D(pa, na, pb, nb)) partners_.push_back(static_cast<int>(q));
+      }
+    }
+  p.partners = static_cast<int>(partners_.size()) - p.firstPartner;
+  return p;
+}
+
+// Whether the polygon overlaps one already taken that `from` has no link to.
+bool WallSearch::OverlapsTaken(int index, const Polygon& from) {
+  const Polygon& p = LearnPartners(index);
+  for (int k = p.firstPartner; k < p.firstPartner + p.partners; ++k) {
+    const int q = partners_[static_cast<size_t>(k)];
+    if (taken_[static_cast<size_t>(q)] != mark_) continue;
+    bool linked = false;
+    for (int j = from.firstLink; j < from.firstLink + from.links && !linked; ++j)
+      linked = links_[static_cast<size_t>(j)].to == q;
+    if (!linked) return true;
+  }
+  return false;
+}
+
+// Detour's neighbourhood search: breadth first from the start through edges within range, each
+// polygon closed when first reached within range, at most kMaxNodes polygons looked at; the first
+// kMaxPolygons taken. Returns how many were taken (listed in order_).
+int WallSearch::Walk(int start, const float* pos, float range) {
+  if (++mark_ == 0) {
+    std::fill(seen_.begin(), seen_.end(), 0);
+    std::fill(closed_.begin(), closed_.end(), 0);
+    std::fill(taken_.begin(), taken_.end(), 0);
+    mark_ = 1;
+  }
+  const auto s = static_cast<size_t>(start);
+  seen_[s] = closed_[s] = taken_[s] = mark_;
+  order_[0] = start;
+  int taken = 1, nodes = 1;
+  const float rangeSqr = dtSqr(range);
+  for (int head = 0; head < taken; ++head) {
+    const Polygon& cur = Learn(order_[head]);
+    for (int k = cur.firstLink; k < cur.firstLink + cur.links; ++k) {
+      const Link& link = links_[static_cast<size_t>(k)];
+      const auto to = static_cast<size_t>(link.to);
+      if (seen_[to] != mark_) {
+        if (nodes >= kMaxNodes) continue;
+        seen_[to] = mark_;
+        ++nodes;
+      }
+      if (closed_[to] == mark_ || !link.open) continue;
+      float t;
+      if (dtDistancePtSegSqr2D(pos, link.left, link.right, t) > rangeSqr) continue;
+      closed_[to] = mark_;
+      if (OverlapsTaken(link.to, cur)) continue;
+      taken_[to] = mark_;
+      order_[taken++] = link.to;
+      if (taken == kMaxPolygons) return taken;
+    }
+  }
+  return taken;
+}
+
+void WallSearch::GatherWalls(int taken, const float* pos, float range, NearWalls& out) {
+  const float rangeSqr = dtSqr(range);
+  for (int j = 0; j < taken; ++j) {
+    const Polygon& p = Learn(order_[j]);
+    for (int k = p.firstWall; k < p.firstWall + p.walls; ++k) {
+      const float* s = &walls_[static_cast<size_t>(k) * 6];
+      float t;
+      const float d = dtDistancePtSegSqr2D(pos, s, s + 3, t);
+      if (d <= rangeSqr) AddWall(out, d, s);
+    }
+  }
+}
+
+void WallSearch::Find(dtPolyRef start, const float* pos, float range, NearWalls& out) {
+  if (!start || !mesh_) {
+    out.Reset();
+    return;
+  }
+  dtVcopy(out.center, pos);
+  out.count = 0;
+  if (start == lastStart_ && range == lastRange_ &&
+      std::memcmp(pos, lastPos_, sizeof lastPos_) == 0) {
+    out.count = last_.count;
+    std::memcpy(out.segments, last_.segments, sizeof out.segments[0] * last_.count);
+    std::memcpy(out.distSqr, last_.distSqr, sizeof out.distSqr[0] * last_.count);
+    return;
+  }
+  // What Detour's search refuses: no walls.
+  if (!mesh_->isValidPolyRef(start) || !dtVisfinite(pos) || !(range >= 0) || !std::isfinite(range))
+    return;
+  const int taken = Walk(IndexOf(start), pos, range);
+  GatherWalls(taken, pos, range, out);
+  lastStart_ = start;
+  dtVcopy(lastPos_, pos);
+  lastRange_ = range;
+  last_ = out;
+}
+
+}  // namespace plat::nav::detail
+
+namespace plat::nav {
+
+std::vector<std::vector<float>> NavSystem::WallsNear(const std::vector<Vec3>& points, float range,
+                                                     bool detours) {
+  std::vector<std::vector<float>> walls(points.size());
+  if (!EnsureMesh()) return walls;
+  Impl& m = *impl_;
+  detail::WallSearch search;
+  search.Reset(m.query, &m.filter);
+  dtLocalBoundary boundary;
+  const float extents[3] = {2, 4, 2};
+  for (size_t i = 0; i < points.size(); ++i) {
+    float p[3], at[3];
+    detail::ToF(points[i], p);
+    dtPolyRef ref = 0;
+    if (dtStatusFailed(detail::NearestPolygon(*m.query, m.filter, p, extents, &ref, at)) || !ref)
+      continue;
+    if (detours) {
+      boundary.update(ref, at, range, m.query, &m.filter);
+      for (int k = 0; k < boundary.getSegmentCount(); ++k)
+        walls[i].insert(walls[i].end(), boundary.getSegment(k), boundary.getSegment(k) + 6);
+    } else {
+      detail::NearWalls near;
+      search.Find(ref, at, range, near);
+      for (int k = 0; k < near.count; ++k)
+        walls[i].insert(walls[i].end(), near.segments[k], near.segments[k] + 6);
+    }
+  }
+  return walls;
+}
+
+}  // namespace plat::nav

@@ -1,0 +1,101 @@
+// The walls an agent steers by: the nearest wall segments of the polygons round it, found as
+// Detour's local boundary finds them (the same polygons in the same order, the same segments,
+// the same nearest 8), from what the static mesh says of each polygon, looked up once per crowd.
+// Private to src/platform/nav.
+#pragma once
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+namespace plat::nav::detail {
+
+// The crossing between two linked polygons, as Detour's portal points: the shared edge of the
+// first link between them (a connection's end point), cut to the link's part of it at a tile
+// seam. False when not linked.
+bool LinkCrossing(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtMeshTile* toTile,
+                  const dtPoly* toPoly, dtPolyRef from, dtPolyRef to, float* left, float* right);
+
+// One agent's walls: nearest first, as seen from `center`.
+struct NearWalls {
+  static constexpr int kMaxSegments = 8;
+  float center[3] = {FLT_MAX, FLT_MAX, FLT_MAX};  // FLT_MAX: to be searched
+  int count = 0;
+  float segments[kMaxSegments][6];  // start and end points
+  float distSqr[kMaxSegments];      // from center, 2D
+
+  void Reset() {
+    center[0] = center[1] = center[2] = FLT_MAX;
+    count = 0;
+  }
+};
+
+class WallSearch {
+ public:
+  static constexpr int kMaxPolygons = 16;  // polygons whose walls count
+  static constexpr int kMaxNodes = 64;     // polygons a search may look at
+
+  // Forgets what it knew (a new mesh). The filter outlives the search.
+  void Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter);
+  // As dtLocalBoundary::update: the walls within `range` of pos, searched from polygon start
+  // through the edges within range; polygons that overlap one already taken (seen from above,
+  // another storey) are left out. Start 0: no walls and nothing searched.
+  void Find(dtPolyRef start, const float* pos, float range, NearWalls& out);
+
+ private:
+  struct Link {
+    int to;     // the neighbour's index
+    bool open;  // walkable, no off-mesh connection, with portal points
+    float left[3], right[3];
+  };
+  struct Polygon {
+    bool known = false;
+    bool partnersKnown = false;
+    int firstLink = 0, links = 0;
+    int firstWall = 0, walls = 0;
+    int firstPartner = 0, partners = 0;
+  };
+  struct Box {
+    float minX, minZ, maxX, maxZ;
+  };
+
+  int IndexOf(dtPolyRef ref) const;
+  Polygon& Learn(int index);
+  const Polygon& LearnPartners(int index);
+  void BuildBoxes();
+  void Cells(const Box& b, int& x0, int& z0, int& x1, int& z1) const;
+  bool OverlapsTaken(int index, const Polygon& from);
+  int Walk(int start, const float* pos, float range);
+  void GatherWalls(int taken, const float* pos, float range, NearWalls& out);
+
+  const dtNavMeshQuery* query_ = nullptr;
+  const dtNavMesh* mesh_ = nullptr;
+  const dtQueryFilter* filter_ = nullptr;
+  std::vector<int> tileBase_;  // index of each tile's first polygon
+  std::vector<dtPolyRef> refs_;
+  std::vector<Polygon> polygons_;
+  std::vector<Link> links_;
+  std::vector<float> walls_;   // 6 floats a segment
+  std::vector<int> partners_;  // polygons that overlap one seen from above
+  // Overlap candidates: a grid of the polygons' boxes seen from above.
+  std::vector<Box> boxes_;
+  std::vector<int> cellStart_, cellItems_;
+  float gridMinX_ = 0, gridMinZ_ = 0, invCell_ = 1;
+  int gridW_ = 0, gridH_ = 0;
+  std::vector<uint32_t> probed_;  // candidates already looked at for the polygon of probe_
+  uint32_t probe_ = 0;
+  // One search's marks: a polygon is looked at, closed, taken when its mark is the search's.
+  std::vector<uint32_t> seen_, closed_, taken_;
+  uint32_t mark_ = 0;
+  int order_[kMaxPolygons];  // the taken polygons in order
+  // The last answer, kept for agents that stand where the last one stood.
+  dtPolyRef lastStart_ = 0;
+  float lastPos_[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+  float lastRange_ = -1;
+  NearWalls last_;
+};
+
+}  // namespace plat::nav::detail
