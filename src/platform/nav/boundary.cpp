@@ -52,6 +52,19 @@ void AddWall(NearWalls& out, float distSqr, const float* s) {
 
 }  // namespace
 
+void EdgeCrossing(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left,
+                  float* right) {
+  const float* v0 = &tile->verts[poly->verts[link.edge] * 3];
+  const float* v1 = &tile->verts[poly->verts[(link.edge + 1) % poly->vertCount] * 3];
+  dtVcopy(left, v0);
+  dtVcopy(right, v1);
+  if (link.side != 0xff && (link.bmin != 0 || link.bmax != 255)) {
+    const float s = 1.0f / 255.0f;
+    dtVlerp(left, v0, v1, link.bmin * s);
+    dtVlerp(right, v0, v1, link.bmax * s);
+  }
+}
+
 bool LinkCrossing(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtMeshTile* toTile,
                   const dtPoly* toPoly, dtPolyRef from, dtPolyRef to, float* left, float* right) {
   auto linkTo = [](const dtMeshTile* tile, const dtPoly* poly, dtPolyRef ref) -> const dtLink* {
@@ -75,15 +88,7 @@ bool LinkCrossing(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtMe
     point(toTile, toPoly, back, left, right);
     return true;
   }
-  const float* v0 = &fromTile->verts[fromPoly->verts[link->edge] * 3];
-  const float* v1 = &fromTile->verts[fromPoly->verts[(link->edge + 1) % fromPoly->vertCount] * 3];
-  dtVcopy(left, v0);
-  dtVcopy(right, v1);
-  if (link->side != 0xff && (link->bmin != 0 || link->bmax != 255)) {
-    const float s = 1.0f / 255.0f;
-    dtVlerp(left, v0, v1, link->bmin * s);
-    dtVlerp(right, v0, v1, link->bmax * s);
-  }
+  EdgeCrossing(fromTile, fromPoly, *link, left, right);
   return true;
 }
 
@@ -116,6 +121,15 @@ void WallSearch::Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter)
   lastStart_ = 0;
 }
 
+void WallSearch::Adopt(WallSearch&& old, const dtNavMeshQuery* query, const dtQueryFilter* filter) {
+  if (!query || old.mesh_ != query->getAttachedNavMesh() || old.filter_ != filter) {
+    Reset(query, filter);
+    return;
+  }
+  *this = std::move(old);
+  query_ = query;  // the old one goes with its crowd
+}
+
 int WallSearch::IndexOf(dtPolyRef ref) const {
   return tileBase_[mesh_->decodePolyIdTile(ref)] + static_cast<int>(mesh_->decodePolyIdPoly(ref));
 }
@@ -139,8 +153,18 @@ WallSearch::Polygon& WallSearch::Learn(int index) {
     const dtMeshTile* toTile = nullptr;
     const dtPoly* toPoly = nullptr;
     mesh_->getTileAndPolyByRefUnsafe(to, &toTile, &toPoly);
-    link.open = toPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION && Passes(*filter_, *toPoly) &&
-                LinkCrossing(tile, poly, toTile, toPoly, ref, to, link.left, link.right);
+    link.open = toPoly->getType() != DT_POLYTYPE_OFFMESH_CONNECTION && Passes(*filter_, *toPoly);
+    // The crossing is that of the first link to the polygon, as Detour's portal lookup finds it.
+    const Link* first = nullptr;
+    for (size_t j = static_cast<size_t>(p.firstLink); j < links_.size() && !first; ++j)
+      if (links_[j].to == link.to) first = &links_[j];
+    if (first) {
+      link = *first;
+    } else if (link.open && poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
+      link.open = LinkCrossing(tile, poly, toTile, toPoly, ref, to, link.left, link.right);
+    } else if (link.open) {
+      EdgeCrossing(tile, poly, tile->links[k], link.left, link.right);
+    }
     links_.push_back(link);
   }
   p.links = static_cast<int>(links_.size()) - p.firstLink;
@@ -299,7 +323,7 @@ int WallSearch::Walk(int start, const float* pos, float range) {
       }
       if (closed_[to] == mark_ || !link.open) continue;
       float t;
-      if (dtDistancePtSegSqr2D(pos, link.left, link.right, t) > rangeSqr) continue;
+      if (DistanceToSegmentSquared(pos, link.left, link.right, t) > rangeSqr) continue;
       closed_[to] = mark_;
       if (OverlapsTaken(link.to, cur)) continue;
       taken_[to] = mark_;
@@ -317,7 +341,7 @@ void WallSearch::GatherWalls(int taken, const float* pos, float range, NearWalls
     for (int k = p.firstWall; k < p.firstWall + p.walls; ++k) {
       const float* s = &walls_[static_cast<size_t>(k) * 6];
       float t;
-      const float d = dtDistancePtSegSqr2D(pos, s, s + 3, t);
+      const float d = DistanceToSegmentSquared(pos, s, s + 3, t);
       if (d <= rangeSqr) AddWall(out, d, s);
     }
   }

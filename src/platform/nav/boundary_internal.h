@@ -13,11 +13,32 @@
 
 namespace plat::nav::detail {
 
+// A ground polygon's crossing through one of its links: the link's edge, cut to the link's part
+// of it at a tile seam (as Detour's portal points and path search take it).
+void EdgeCrossing(const dtMeshTile* tile, const dtPoly* poly, const dtLink& link, float* left,
+                  float* right);
+
 // The crossing between two linked polygons, as Detour's portal points: the shared edge of the
 // first link between them (a connection's end point), cut to the link's part of it at a tile
 // seam. False when not linked.
 bool LinkCrossing(const dtMeshTile* fromTile, const dtPoly* fromPoly, const dtMeshTile* toTile,
                   const dtPoly* toPoly, dtPolyRef from, dtPolyRef to, float* left, float* right);
+
+// As Detour's dtDistancePtSegSqr2D (the same operations in the same order), inline.
+inline float DistanceToSegmentSquared(const float* pt, const float* p, const float* q, float& t) {
+  const float pqx = q[0] - p[0], pqz = q[2] - p[2];
+  float dx = pt[0] - p[0], dz = pt[2] - p[2];
+  const float d = pqx * pqx + pqz * pqz;
+  t = pqx * dx + pqz * dz;
+  if (d > 0) t /= d;
+  if (t < 0)
+    t = 0;
+  else if (t > 1)
+    t = 1;
+  dx = p[0] + t * pqx - pt[0];
+  dz = p[2] + t * pqz - pt[2];
+  return dx * dx + dz * dz;
+}
 
 // One agent's walls: nearest first, as seen from `center`.
 struct NearWalls {
@@ -40,6 +61,8 @@ class WallSearch {
 
   // Forgets what it knew (a new mesh). The filter outlives the search.
   void Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter);
+  // Takes what `old` knew when it searched the same mesh with the same filter, else resets.
+  void Adopt(WallSearch&& old, const dtNavMeshQuery* query, const dtQueryFilter* filter);
   // As dtLocalBoundary::update: the walls within `range` of pos, searched from polygon start
   // through the edges within range; polygons that overlap one already taken (seen from above,
   // another storey) are left out. Start 0: no walls and nothing searched.

@@ -53,22 +53,6 @@ bool PortalPoints(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* le
   return true;
 }
 
-// As Detour's dtDistancePtSegSqr2D, inline.
-float DistanceToSegmentSquared(const float* pt, const float* p, const float* q, float& t) {
-  const float pqx = q[0] - p[0], pqz = q[2] - p[2];
-  float dx = pt[0] - p[0], dz = pt[2] - p[2];
-  const float d = pqx * pqx + pqz * pqz;
-  t = pqx * dx + pqz * dz;
-  if (d > 0) t /= d;
-  if (t < 0)
-    t = 0;
-  else if (t > 1)
-    t = 1;
-  dx = p[0] + t * pqx - pt[0];
-  dz = p[2] + t * pqz - pt[2];
-  return dx * dx + dz * dz;
-}
-
 }  // namespace
 
 void CornerFinder::Reset(const dtNavMeshQuery* query, PolygonShapes* shapes) {

@@ -56,8 +56,10 @@ class Crowd {
   Crowd& operator=(const Crowd&) = delete;
 
   // Room for `capacity` agents, whose corridors start with room for kShortPath polygons. The
-  // filter outlives the crowd.
-  bool Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter);
+  // filter outlives the crowd. What a previous crowd of the same mesh learnt of it (the walls
+  // round its polygons) is kept.
+  bool Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter,
+            Crowd* previous = nullptr);
   // Makes the agent's corridor hold `polygons` (its path is forgotten when it grows); false when
   // there is no memory for it.
   bool ReservePath(int idx, int polygons);

@@ -603,15 +603,16 @@ bool NavSystem::Placed(const NavAgent& a) const {
   return impl_->crowd && a.crowdIndex_ >= 0 && a.meshVersion_ == impl_->version;
 }
 
-// A crowd sized for `capacity` agents; the old one goes with its agents, who re-place themselves.
+// A crowd sized for `capacity` agents; the old one goes with its agents, who re-place themselves,
+// and hands on what it learnt of the mesh.
 bool NavSystem::MakeCrowd(int capacity) {
   Impl& m = *impl_;
-  m.crowd.reset();
+  const std::unique_ptr<detail::Crowd> old = std::move(m.crowd);
   ++m.version;
   for (auto& r : m.agents)
     if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
   auto crowd = std::make_unique<detail::Crowd>();
-  if (!crowd->Init(capacity, m.mesh, &m.filter)) {
+  if (!crowd->Init(capacity, m.mesh, &m.filter, old.get())) {
     log::EngineError("navigation: the agent crowd could not be created");
     return false;
   }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/nav/boundary_internal.h"
 #include "platform/nav/nav_shared_internal.h"
 
 namespace plat::nav::detail {
@@ -22,16 +23,8 @@ constexpr size_t kMaxNearest = 16;
 // The middle of the edge crossed from polygon `from` over its link `link`, as Detour's path
 // search takes it: the whole edge, or at a tile's border the part of it the two tiles share.
 void EdgeMiddle(const dtMeshTile& tile, const dtPoly& from, const dtLink& link, float* mid) {
-  const float* v0 = &tile.verts[from.verts[link.edge] * 3];
-  const float* v1 = &tile.verts[from.verts[(link.edge + 1) % from.vertCount] * 3];
   float left[3], right[3];
-  dtVcopy(left, v0);
-  dtVcopy(right, v1);
-  if (link.side != 0xff && (link.bmin != 0 || link.bmax != 255)) {
-    const float s = 1.0f / 255.0f;
-    dtVlerp(left, v0, v1, link.bmin * s);
-    dtVlerp(right, v0, v1, link.bmax * s);
-  }
+  EdgeCrossing(&tile, &from, link, left, right);
   mid[0] = (left[0] + right[0]) * 0.5f;
   mid[1] = (left[1] + right[1]) * 0.5f;
   mid[2] = (left[2] + right[2]) * 0.5f;
