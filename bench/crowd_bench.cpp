@@ -20,6 +20,7 @@
 #include "platform/anim/state_animation.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav.h"
@@ -49,6 +50,8 @@ void Rearm(creatures::Chaser& c) {
 
 void BM_CrowdFrame(benchmark::State& state) {
   plat::log::SetEnabled(false);
+  // The same waypoints in every run, so that instruction counts of two builds compare.
+  plat::random::Seed(21);
   plat::Engine e;
   plat::RunSystemInstallers(e);
   bench::AddCrowdGeometry(e, world);
