@@ -74,15 +74,22 @@ void CornerFinder::Grow() {
   }
 }
 
-// The portal between two polygons of a path, looked up once for the mesh.
-const CornerFinder::Portal& CornerFinder::PortalOf(dtPolyRef from, dtPolyRef to) {
-  if ((portalCount_ + 1) * 2 > portals_.size()) Grow();
+// The portal between two polygons of a path, looked up once for the mesh. The lookup of a known
+// one is small enough to sit in the funnel's loop.
+inline const CornerFinder::Portal& CornerFinder::PortalOf(dtPolyRef from, dtPolyRef to) {
   const uint64_t key = (static_cast<uint64_t>(from) << 32) | to;
   const size_t mask = portals_.size() - 1;
+  for (size_t h = Mix(key) & mask; !portals_.empty() && portals_[h].key; h = (h + 1) & mask)
+    if (portals_[h].key == key) return portals_[h];
+  return AddPortal(key, from, to);
+}
+
+const CornerFinder::Portal& CornerFinder::AddPortal(uint64_t key, dtPolyRef from, dtPolyRef to) {
+  if ((portalCount_ + 1) * 2 > portals_.size()) Grow();
+  const size_t mask = portals_.size() - 1;
   size_t h = Mix(key) & mask;
-  while (portals_[h].key && portals_[h].key != key) h = (h + 1) & mask;
+  while (portals_[h].key) h = (h + 1) & mask;
   Portal& p = portals_[h];
-  if (p.key == key) return p;
   p.key = key;
   p.toType = DT_POLYTYPE_GROUND;
   p.ok = PortalPoints(*query_->getAttachedNavMesh(), from, to, p.left, p.right, p.toType);
@@ -92,12 +99,15 @@ const CornerFinder::Portal& CornerFinder::PortalOf(dtPolyRef from, dtPolyRef to)
 
 // As dtNavMeshQuery::findStraightPath without crossings, for the end point already clamped: the
 // funnel from the start through each portal, a corner wherever one side crosses the other.
-int CornerFinder::StraightPath(const float* start, const float* end, const dtPolyRef* path,
-                               int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys,
-                               int maxCount) {
+int CornerFinder::StraightPath(const float* start, bool startInside, const float* end,
+                               const dtPolyRef* path, int pathSize, float* verts,
+                               unsigned char* flags, dtPolyRef* polys, int maxCount) {
   int count = 0;
   float apex[3];
-  if (dtStatusFailed(shapes_->ClosestOnBoundary(*query_, path[0], start, apex))) return 0;
+  if (startInside)
+    dtVcopy(apex, start);  // what Detour's nearest-boundary query gives for a point inside
+  else if (dtStatusFailed(shapes_->ClosestOnBoundary(*query_, path[0], start, apex)))
+    return 0;
   if (!Append(apex, DT_STRAIGHTPATH_START, path[0], verts, flags, polys, count, maxCount))
     return count;
   struct Side {
@@ -171,7 +181,8 @@ int CornerFinder::Find(const Corridor& corridor, End& end, float* verts, unsigne
     end.ref = path[n - 1];
     dtVcopy(end.target, target);
   }
-  int count = StraightPath(pos, end.clamped, path, n, verts, flags, polys, maxCorners);
+  int count = StraightPath(pos, corridor.posInsideFirst(), end.clamped, path, n, verts, flags,
+                           polys, maxCorners);
   // Corners at the position itself are passed already.
   while (count && !(flags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
          dtVdist2DSqr(&verts[0], pos) <= dtSqr(kMinCornerDistance)) {

@@ -40,9 +40,12 @@ class CornerFinder {
     bool ok;  // the polygons are linked
   };
   const Portal& PortalOf(dtPolyRef from, dtPolyRef to);
+  const Portal& AddPortal(uint64_t key, dtPolyRef from, dtPolyRef to);
   void Grow();
-  int StraightPath(const float* start, const float* end, const dtPolyRef* path, int pathSize,
-                   float* verts, unsigned char* flags, dtPolyRef* polys, int maxCount);
+  // startInside: start is known to lie inside path[0].
+  int StraightPath(const float* start, bool startInside, const float* end, const dtPolyRef* path,
+                   int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys,
+                   int maxCount);
 
   const dtNavMeshQuery* query_ = nullptr;
   PolygonShapes* shapes_ = nullptr;

@@ -12,6 +12,7 @@ bool Corridor::init(int maxPath) {
   path_.reset(new (std::nothrow) dtPolyRef[static_cast<size_t>(maxPath)]);
   maxPath_ = path_ ? maxPath : 0;
   npath_ = 0;
+  posInside_ = false;
   return path_ != nullptr;
 }
 
@@ -20,12 +21,14 @@ void Corridor::reset(dtPolyRef ref, const float* pos) {
   dtVcopy(target_, pos);
   path_[0] = ref;
   npath_ = 1;
+  posInside_ = false;
 }
 
 void Corridor::setCorridor(const float* target, const dtPolyRef* polys, int npath) {
   dtVcopy(target_, target);
   std::copy_n(polys, npath, path_.get());
   npath_ = npath;
+  posInside_ = false;
 }
 
 bool Corridor::movePosition(const float* npos, dtNavMeshQuery* query, const dtQueryFilter* filter,
@@ -44,8 +47,10 @@ bool Corridor::movePosition(const float* npos, dtNavMeshQuery* query, const dtQu
     if (!shapes.Height(*shape, npos, h)) query->getPolyHeight(path_[0], npos, &h);
     dtVcopy(pos_, npos);
     pos_[1] = h;
+    posInside_ = true;
     return true;
   }
+  posInside_ = false;
   constexpr int kMaxVisited = 16;
   dtPolyRef visited[kMaxVisited];
   int nvisited = 0;
@@ -77,8 +82,10 @@ void Corridor::optimizePathVisibility(const float* next, float range, dtNavMeshQ
   float t = 0, norm[3];
   int nres = 0;
   query->raycast(path_[0], pos_, goal, filter, &t, norm, res, &nres, kMaxRes);
-  if (nres > 1 && t > 0.99f)
+  if (nres > 1 && t > 0.99f) {
     npath_ = dtMergeCorridorStartShortcut(path_.get(), npath_, maxPath_, res, nres);
+    posInside_ = false;
+  }
 }
 
 bool Corridor::optimizePathTopology(dtNavMeshQuery* query, const dtQueryFilter* filter) {
@@ -93,6 +100,7 @@ bool Corridor::optimizePathTopology(dtNavMeshQuery* query, const dtQueryFilter* 
       query->finalizeSlicedFindPathPartial(path_.get(), npath_, res, &nres, kMaxRes);
   if (dtStatusFailed(status) || nres <= 0) return false;
   npath_ = dtMergeCorridorStartShortcut(path_.get(), npath_, maxPath_, res, nres);
+  posInside_ = false;
   return true;
 }
 

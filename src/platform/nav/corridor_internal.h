@@ -36,9 +36,13 @@ class Corridor {
   dtPolyRef getLastPoly() const { return npath_ ? path_[npath_ - 1] : 0; }
   const dtPolyRef* getPath() const { return path_.get(); }
   int getPathCount() const { return npath_; }
+  // The position is known to lie inside the first polygon by Detour's inside test (the last move
+  // ended there, and the path's start has not changed since).
+  bool posInsideFirst() const { return posInside_; }
 
  private:
   float pos_[3] = {}, target_[3] = {};
+  bool posInside_ = false;
   std::unique_ptr<dtPolyRef[]> path_;
   int npath_ = 0, maxPath_ = 0;
 };
