@@ -131,7 +131,7 @@ namespace {
 class ColumnQuery : public dtPolyQuery {
  public:
   ColumnQuery(const dtNavMeshQuery& q, const float* p) : q_(q), p_(p) {}
-  void process(const dtMeshTile* /*tile*/, dtPoly** polys, dtPolyRef* refs, int count) override {
+  void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
     for (int i = 0; i < count && !done_; ++i) {
       float h = 0;
       if (polys[i]->getType() != DT_POLYTYPE_OFFMESH_CONNECTION &&
@@ -144,6 +144,7 @@ class ColumnQuery : public dtPolyQuery {
         }
         continue;
       }
+      if (AwayFromOutline(*tile, *polys[i])) continue;
       float closest[3], diff[3];
       if (dtStatusFailed(q_.closestPointOnPoly(refs[i], p_, closest, nullptr))) continue;
       dtVsub(diff, p_, closest);
@@ -154,6 +155,19 @@ class ColumnQuery : public dtPolyQuery {
   float height() const { return height_; }
 
  private:
+  // The closest point to p on a polygon p is not over lies on the edges of its surface mesh,
+  // which keep within a thousandth of a unit of its outline: p farther than a hundredth from the
+  // outline is not on them, and its distance cannot be 0.
+  bool AwayFromOutline(const dtMeshTile& tile, const dtPoly& poly) const {
+    for (int i = 0, j = poly.vertCount - 1; i < poly.vertCount; j = i++) {
+      float t = 0;
+      if (dtDistancePtSegSqr2D(p_, &tile.verts[poly.verts[j] * 3], &tile.verts[poly.verts[i] * 3],
+                               t) < 1e-4f)
+        return false;
+    }
+    return true;
+  }
+
   const dtNavMeshQuery& q_;
   const float* p_;
   bool done_ = false;
