@@ -30,6 +30,34 @@ bool Passes(const dtQueryFilter& filter, const dtPoly& poly) {
          (poly.flags & filter.getExcludeFlags()) == 0;
 }
 
+// One edge normal of a polygon with the polygon's extent along it, as Detour's overlap test
+// projects polygons (the same operations).
+struct Axis {
+  float n[3];
+  float min, max;
+};
+
+void Project(const float* n, const float* verts, int count, float& min, float& max) {
+  min = max = dtVdot2D(n, verts);
+  for (int k = 1; k < count; ++k) {
+    const float d = dtVdot2D(n, &verts[k * 3]);
+    min = std::min(min, d);
+    max = std::max(max, d);
+  }
+}
+
+// Whether one of a polygon's axes separates the other polygon from it by Detour's overlap test's
+// own measure (ranges closer than its tolerance count as apart): then that test finds them apart.
+bool SeparatedOnAxes(const Axis* axes, int count, const float* verts, int vertCount) {
+  constexpr float kEps = 1e-4f;  // the overlap test's
+  for (int k = 0; k < count; ++k) {
+    float min, max;
+    Project(axes[k].n, verts, vertCount, min, max);
+    if (axes[k].min + kEps > max || axes[k].max - kEps < min) return true;
+  }
+  return false;
+}
+
 // Detour's local boundary's insertion: nearest first, a segment as near as one kept goes before
 // it, and one beyond the last of a full set is dropped.
 void AddWall(NearWalls& out, float distSqr, const float* s) {
@@ -39,14 +67,14 @@ void AddWall(NearWalls& out, float distSqr, const float* s) {
   } else {
     at = 0;
     while (at < out.count && distSqr > out.distSqr[at]) ++at;
-    const int move = std::min(out.count - at, NearWalls::kMaxSegments - at - 1);
-    if (move > 0) {
-      std::memmove(&out.segments[at + 1], &out.segments[at], sizeof out.segments[0] * move);
-      std::memmove(&out.distSqr[at + 1], &out.distSqr[at], sizeof out.distSqr[0] * move);
+    // The ones after it move up a place (the last of a full set drops out).
+    for (int j = std::min(out.count, NearWalls::kMaxSegments - 1); j > at; --j) {
+      out.distSqr[j] = out.distSqr[j - 1];
+      for (int c = 0; c < 6; ++c) out.segments[j][c] = out.segments[j - 1][c];
     }
   }
   out.distSqr[at] = distSqr;
-  std::memcpy(out.segments[at], s, sizeof out.segments[0]);
+  for (int c = 0; c < 6; ++c) out.segments[at][c] = s[c];
   if (out.count < NearWalls::kMaxSegments) ++out.count;
 }
 
@@ -254,6 +282,16 @@ const WallSearch::Polygon& WallSearch::LearnPartners(int index) {
   mesh_->getTileAndPolyByRefUnsafe(refs_[static_cast<size_t>(index)], &tile, &poly);
   float pa[DT_VERTS_PER_POLYGON * 3], pb[DT_VERTS_PER_POLYGON * 3];
   const int na = Vertices(tile, poly, pa);
+  Axis axes[DT_VERTS_PER_POLYGON];
+  for (int i = 0, j = na - 1; i < na; j = i++) {
+    const float* va = &pa[j * 3];
+    const float* vb = &pa[i * 3];
+    Axis& axis = axes[i];
+    axis.n[0] = vb[2] - va[2];
+    axis.n[1] = 0;
+    axis.n[2] = -(vb[0] - va[0]);
+    Project(axis.n, pa, na, axis.min, axis.max);
+  }
   const Box& a = boxes_[static_cast<size_t>(index)];
   const Box near{a.minX - kOverlapMargin, a.minZ - kOverlapMargin, a.maxX + kOverlapMargin,
                  a.maxZ + kOverlapMargin};
@@ -275,7 +313,9 @@ const WallSearch::Polygon& WallSearch::LearnPartners(int index) {
         const dtPoly* qPoly = nullptr;
         mesh_->getTileAndPolyByRefUnsafe(refs_[q], &qTile, &qPoly);
         const int nb = Vertices(qTile, qPoly, pb);
-        if (dtOverlapPolyPoly2D(pa, na, pb, nb)) partners_.push_back(static_cast<int>(q));
+        // Most neighbours lie apart along one of this polygon's edges; the rest get the full test.
+        if (!SeparatedOnAxes(axes, na, pb, nb) && dtOverlapPolyPoly2D(pa, na, pb, nb))
+          partners_.push_back(static_cast<int>(q));
       }
     }
   p.partners = static_cast<int>(partners_.size()) - p.firstPartner;
@@ -284,7 +324,8 @@ const WallSearch::Polygon& WallSearch::LearnPartners(int index) {
 
 // Whether the polygon overlaps one already taken that `from` has no link to.
 bool WallSearch::OverlapsTaken(int index, const Polygon& from) {
-  const Polygon& p = LearnPartners(index);
+  const Polygon& known = polygons_[static_cast<size_t>(index)];
+  const Polygon& p = known.partnersKnown ? known : LearnPartners(index);
   for (int k = p.firstPartner; k < p.firstPartner + p.partners; ++k) {
     const int q = partners_[static_cast<size_t>(k)];
     if (taken_[static_cast<size_t>(q)] != mark_) continue;
@@ -312,7 +353,7 @@ int WallSearch::Walk(int start, const float* pos, float range) {
   int taken = 1, nodes = 1;
   const float rangeSqr = dtSqr(range);
   for (int head = 0; head < taken; ++head) {
-    const Polygon& cur = Learn(order_[head]);
+    const Polygon& cur = Known(order_[head]);
     for (int k = cur.firstLink; k < cur.firstLink + cur.links; ++k) {
       const Link& link = links_[static_cast<size_t>(k)];
       const auto to = static_cast<size_t>(link.to);
@@ -337,7 +378,7 @@ int WallSearch::Walk(int start, const float* pos, float range) {
 void WallSearch::GatherWalls(int taken, const float* pos, float range, NearWalls& out) {
   const float rangeSqr = dtSqr(range);
   for (int j = 0; j < taken; ++j) {
-    const Polygon& p = Learn(order_[j]);
+    const Polygon& p = Known(order_[j]);
     for (int k = p.firstWall; k < p.firstWall + p.walls; ++k) {
       const float* s = &walls_[static_cast<size_t>(k) * 6];
       float t;

@@ -87,6 +87,10 @@ class WallSearch {
 
   int IndexOf(dtPolyRef ref) const;
   Polygon& Learn(int index);
+  Polygon& Known(int index) {
+    Polygon& p = polygons_[static_cast<size_t>(index)];
+    return p.known ? p : Learn(index);
+  }
   const Polygon& LearnPartners(int index);
   void BuildBoxes();
   void Cells(const Box& b, int& x0, int& z0, int& x1, int& z1) const;
