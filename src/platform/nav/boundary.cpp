@@ -17,7 +17,7 @@ constexpr int kMaxWallsPerPolygon = DT_VERTS_PER_POLYGON * 3;
 // convex polygons that far apart are separated along one of their edges by far more than the
 // overlap test's rounding.
 constexpr float kOverlapMargin = 0.25f;
-constexpr float kCellPolygons = 3;  // overlap grid cells about this many polygons wide
+constexpr float kCellPolygons = 0.75f;  // overlap grid cells about this many polygons wide
 
 int Vertices(const dtMeshTile* tile, const dtPoly* poly, float* out) {
   for (int k = 0; k < poly->vertCount; ++k) dtVcopy(&out[k * 3], &tile->verts[poly->verts[k] * 3]);
@@ -205,7 +205,8 @@ WallSearch::Polygon& WallSearch::Learn(int index) {
   return p;
 }
 
-// Every polygon's box seen from above, in a grid of cells a few polygons wide.
+// Every polygon's box seen from above, in a grid of cells about a polygon wide (big polygons fill
+// many cells, but a search for candidates then looks at few).
 void WallSearch::BuildBoxes() {
   if (refs_.empty()) return;
   boxes_.resize(refs_.size());
@@ -366,7 +367,8 @@ int WallSearch::Walk(int start, const float* pos, float range) {
       float t;
       if (DistanceToSegmentSquared(pos, link.left, link.right, t) > rangeSqr) continue;
       closed_[to] = mark_;
-      if (OverlapsTaken(link.to, cur)) continue;
+      const Polygon& next = polygons_[to];
+      if ((!next.partnersKnown || next.partners > 0) && OverlapsTaken(link.to, cur)) continue;
       taken_[to] = mark_;
       order_[taken++] = link.to;
       if (taken == kMaxPolygons) return taken;
