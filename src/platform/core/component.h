@@ -32,8 +32,11 @@
 //     scene load happens.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/core/handle.h"
 #include "platform/core/routine.h"
@@ -42,6 +45,10 @@ namespace plat {
 
 struct TypeInfo;
 class Engine;
+
+namespace detail {
+inline constexpr uint32_t kNoKind = UINT32_MAX;  // a type made by hand, never registered
+}  // namespace detail
 
 class Component {
  public:
@@ -59,6 +66,10 @@ class Component {
   void SetEnabled(bool enabled);
   // Enabled, on an object that is active in the hierarchy, and not yet destroyed.
   bool IsEnabledInTree() const;
+  // Whether this is a T (or of a type derived from it). Every component of a registered type has
+  // exactly that type, so the answer is worked out once per registered type and T.
+  template <class T>
+  bool Is() const;
 
   // Routines belong to this component; they end with it or when its object deactivates.
   void StartRoutine(Routine routine);
@@ -92,6 +103,7 @@ class Component {
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   ComponentId id_;
+  uint32_t kind_ = detail::kNoKind;  // the number of its registered type
   bool enabled_ = true;
   bool created_ = false;          // OnCreated ran
   bool enabledNotified_ = false;  // OnEnabled ran and OnDisabled has not since
@@ -99,5 +111,33 @@ class Component {
   bool firstRunDue_ = false;
   bool destroyPending_ = false;
 };
+
+namespace detail {
+// Per registered type (by number): 0 not yet asked, 1 a T, -1 not.
+template <class T>
+std::vector<signed char>& KindAnswers() {
+  static auto* answers = new std::vector<signed char>();  // kept to the end: hooks may ask late
+  return *answers;
+}
+
+// The component as a T, once known to be one: a plain downcast where T is a component type.
+template <class T>
+T* KindCast(Component* c) {
+  if constexpr (std::is_base_of_v<Component, T>)
+    return static_cast<T*>(c);
+  else
+    return dynamic_cast<T*>(c);
+}
+}  // namespace detail
+
+template <class T>
+bool Component::Is() const {
+  if (kind_ == detail::kNoKind) return dynamic_cast<const T*>(this) != nullptr;
+  std::vector<signed char>& answers = detail::KindAnswers<T>();
+  if (kind_ >= answers.size()) answers.resize(kind_ + 1, 0);
+  signed char& answer = answers[kind_];
+  if (answer == 0) answer = dynamic_cast<const T*>(this) != nullptr ? 1 : -1;
+  return answer > 0;
+}
 
 }  // namespace plat

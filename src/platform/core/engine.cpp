@@ -168,7 +168,7 @@ SceneObject& Engine::NewObject(std::string name, SceneObject* parent, int sceneH
     roots_.push_back(o.id_);
     o.activeInHierarchy_ = active;
   }
-  orderDirty_ = true;
+  OrderGrew(o);
   return o;
 }
 
@@ -186,8 +186,9 @@ Component& Engine::AddComponent(SceneObject& object, const TypeInfo& type) {
   c->object_ = &object;
   c->type_ = &type;
   Component& ref = *c;
+  ref.kind_ = type.kind;
   object.components_.push_back(std::move(c));
-  orderDirty_ = true;
+  OrderGrew(object);
   // Objects still being loaded get their hooks from Awaken once the whole scene exists.
   if (object.activeInHierarchy_ && !loading_) Wake(ref);
   return ref;
@@ -297,38 +298,109 @@ void Engine::CollectOrder(SceneObject& object, std::vector<Component*>& out,
     if (SceneObject* child = Resolve(id)) CollectOrder(*child, out, objects);
 }
 
+void Engine::AppendRoot(SceneObject& root, std::vector<Component*>& out) {
+  root.orderSlot_ = rootSpans_.size();
+  rootSpans_.push_back(RootSpan{&root, out.size(), orderedObjects_.size()});
+  CollectOrder(root, out, &orderedObjects_);
+}
+
 void Engine::RebuildOrder() {
   // A fresh list: a frame step may still be walking the old one.
   auto fresh = std::make_shared<std::vector<Component*>>();
   fresh->reserve(ordered_->size());
   orderedObjects_.clear();
-  for (SceneObject* root : Roots()) CollectOrder(*root, *fresh, &orderedObjects_);
+  rootSpans_.clear();
+  for (SceneObject* root : Roots()) AppendRoot(*root, *fresh);
   ordered_ = std::move(fresh);
+  rootsSeen_ = roots_.size();
   orderDirty_ = false;
+  orderGrewFrom_ = kNoGrowth;
+  rebuildVersion_ = ++orderVersion_;
+  extensions_.clear();
+}
+
+// Only objects and components were added since the order was taken: everything before the first
+// root that gained some stays, and the trees from that root on (new roots last) are walked again.
+void Engine::ExtendOrder() {
+  const size_t from = orderGrewFrom_;
+  OrderPrefix keep{ordered_->size(), orderedObjects_.size()};
+  if (from < rootSpans_.size())
+    keep = {rootSpans_[from].firstComponent, rootSpans_[from].firstObject};
+  std::vector<SceneObject*> again;
+  for (size_t i = from; i < rootSpans_.size(); ++i) again.push_back(rootSpans_[i].root);
+  for (size_t i = rootsSeen_; i < roots_.size(); ++i)
+    if (SceneObject* r = Resolve(roots_[i]))
+      if (r->sceneHandle_ == active_.handle) again.push_back(r);
+  rootSpans_.resize(std::min(from, rootSpans_.size()));
+  orderedObjects_.resize(keep.objects);
+  // Whoever holds the list (a frame step walking it) keeps it as it was.
+  if (ordered_.use_count() > 1)
+    ordered_ = std::make_shared<std::vector<Component*>>(
+        ordered_->begin(), ordered_->begin() + static_cast<std::ptrdiff_t>(keep.components));
+  else
+    ordered_->resize(keep.components);
+  for (SceneObject* r : again) AppendRoot(*r, *ordered_);
+  rootsSeen_ = roots_.size();
+  orderGrewFrom_ = kNoGrowth;
   ++orderVersion_;
+  extensions_.push_back(keep);
+}
+
+void Engine::UpdateOrder() {
+  // A long run of extensions without a rebuild makes lists that are rarely asked for slow to
+  // bring up to date; past this many a rebuild is as cheap.
+  constexpr size_t kMaxExtensions = 1024;
+  if (orderDirty_ || extensions_.size() >= kMaxExtensions)
+    RebuildOrder();
+  else if (orderGrewFrom_ != kNoGrowth)
+    ExtendOrder();
+}
+
+void Engine::OrderGrew(SceneObject& object) {
+  if (orderDirty_) return;
+  SceneObject* root = &object;
+  while (SceneObject* p = Resolve(root->parent_)) root = p;
+  size_t slot = root->orderSlot_;
+  if (slot >= rootSpans_.size() || rootSpans_[slot].root != root) {
+    // Not a root of the order: a new root, which goes last if it is in the active scene.
+    if (root->sceneHandle_ != active_.handle) {
+      orderDirty_ = true;
+      return;
+    }
+    slot = rootSpans_.size();
+  }
+  orderGrewFrom_ = std::min(orderGrewFrom_, slot);
+}
+
+Engine::OrderPrefix Engine::UnchangedSince(uint64_t version) const {
+  if (version < rebuildVersion_) return {};
+  OrderPrefix same{ordered_->size(), orderedObjects_.size()};
+  for (size_t i = version - rebuildVersion_; i < extensions_.size(); ++i) {
+    same.components = std::min(same.components, extensions_[i].components);
+    same.objects = std::min(same.objects, extensions_[i].objects);
+  }
+  return same;
 }
 
 const std::vector<Component*>& Engine::AllComponents() {
-  if (orderDirty_) RebuildOrder();
+  UpdateOrder();
   return *ordered_;
 }
 
 std::shared_ptr<const std::vector<Component*>> Engine::OrderSnapshot() {
-  if (orderDirty_) RebuildOrder();
+  UpdateOrder();
   return ordered_;
 }
 
-const std::vector<Component*>& Engine::Members(std::type_index type,
-                                               bool (*isA)(const Component*)) {
-  const std::vector<Component*>& all = AllComponents();
-  TypeList& list = typeLists_[type];
-  if (list.version != orderVersion_) {
-    list.members.clear();
-    for (Component* c : all)
-      if (isA(c)) list.members.push_back(c);
-    list.version = orderVersion_;
-  }
-  return list.members;
+size_t Engine::NewListSlot() {
+  static size_t next = 0;
+  return next++;
+}
+
+Engine::KeptList<Component>& Engine::TypeList(size_t slot) {
+  UpdateOrder();
+  if (slot >= typeLists_.size()) typeLists_.resize(slot + 1);
+  return typeLists_[slot];
 }
 
 std::vector<Component*> Engine::FindAllByTypeName(std::string_view typeName, bool includeInactive) {
@@ -339,18 +411,19 @@ std::vector<Component*> Engine::FindAllByTypeName(std::string_view typeName, boo
 }
 
 SceneObject* Engine::FindTagged(std::string_view tag) {
-  AllComponents();  // brings orderedObjects_ up to date
+  UpdateOrder();
   auto it = tagLists_.find(tag);
   if (it == tagLists_.end()) it = tagLists_.emplace(std::string(tag), TagList{}).first;
   TagList& list = it->second;
   if (list.version != orderVersion_ || list.tagChanges != SceneObject::TagChanges()) {
-    list.objects.clear();
-    for (SceneObject* o : orderedObjects_)
-      if (o->tag_ == tag) list.objects.push_back(o);
+    // A tag set anywhere may change any place of the list.
+    size_t same =
+        list.tagChanges == SceneObject::TagChanges() ? UnchangedSince(list.version).objects : 0;
+    list.Refresh(orderedObjects_, same, [tag](const SceneObject* o) { return o->tag_ == tag; });
     list.version = orderVersion_;
     list.tagChanges = SceneObject::TagChanges();
   }
-  for (SceneObject* o : list.objects)
+  for (SceneObject* o : list.items)
     if (o->activeInHierarchy_ && !o->destroyPending_) return o;
   return nullptr;
 }

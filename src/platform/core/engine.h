@@ -103,23 +103,25 @@ class Engine {
   const std::vector<Component*>& AllComponents();
   // The same list, shared with whoever walks it (the frame steps), so a rebuild during a walk
   // leaves the walked list alone instead of copying it every step. A new list after every
-  // change to the tree: holding one and comparing tells whether the order changed.
+  // change to the tree while one is held: holding one and comparing tells whether the order
+  // changed.
   std::shared_ptr<const std::vector<Component*>> OrderSnapshot();
   SceneObject* FindTagged(std::string_view tag);  // first active object with that tag
   // "/A/B/C": object names from a root of any loaded scene, active or not; nullptr when absent.
   SceneObject* FindByPath(std::string_view path) const;
-  // Both in engine order, from a list per type kept until the next change to the scene tree.
+  // Both in engine order, from a list per type kept across changes to the scene tree (after an
+  // addition only what was added is looked through).
   template <class T>
   T* FindFirst(bool includeInactive = false) {
-    for (Component* c : Members(typeid(T), &IsA<T>))
-      if (Usable(c, includeInactive)) return dynamic_cast<T*>(c);
+    for (Component* c : Members<T>())
+      if (Usable(c, includeInactive)) return detail::KindCast<T>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindAll(bool includeInactive = false) {
     std::vector<T*> out;
-    for (Component* c : Members(typeid(T), &IsA<T>))
-      if (Usable(c, includeInactive)) out.push_back(dynamic_cast<T*>(c));
+    for (Component* c : Members<T>())
+      if (Usable(c, includeInactive)) out.push_back(detail::KindCast<T>(c));
     return out;
   }
   std::vector<Component*> FindAllByTypeName(std::string_view typeName, bool includeInactive);
@@ -208,17 +210,41 @@ class Engine {
     std::string name;
   };
 
+  // Each type asked for has a number for the process, its place in typeLists_.
+  static size_t NewListSlot();
   template <class T>
-  static bool IsA(const Component* c) {
-    return dynamic_cast<const T*>(c) != nullptr;
+  static size_t ListSlot() {
+    static const size_t slot = NewListSlot();
+    return slot;
   }
   // Every component of the type (and of types derived from it) in engine order, active or not.
-  const std::vector<Component*>& Members(std::type_index type, bool (*isA)(const Component*));
+  template <class T>
+  const std::vector<Component*>& Members() {
+    KeptList<Component>& list = TypeList(ListSlot<T>());
+    if (list.version != orderVersion_) {
+      list.Refresh(*ordered_, UnchangedSince(list.version).components,
+                   [](const Component* c) { return c->Is<T>(); });
+      list.version = orderVersion_;
+    }
+    return list.items;
+  }
   bool Usable(const Component* c, bool includeInactive) const {
     return !c->destroyPending_ && !c->object().DestroyPending() &&
            (includeInactive || c->object().activeInTree());
   }
+  // The order is brought up to date from scratch, or from the first root that gained objects or
+  // components (OrderGrew), when the tree has changed only by such additions since.
+  void UpdateOrder();
   void RebuildOrder();
+  void ExtendOrder();
+  void AppendRoot(SceneObject& root, std::vector<Component*>& out);
+  void OrderGrew(SceneObject& object);
+  struct OrderPrefix {
+    size_t components = 0;
+    size_t objects = 0;
+  };
+  // How much of the order (from its start) is the same as when `version` was current.
+  OrderPrefix UnchangedSince(uint64_t version) const;
   void CollectOrder(SceneObject& object, std::vector<Component*>& out,
                     std::vector<SceneObject*>* objects = nullptr);
   void RunFirstRunStep();
@@ -256,17 +282,46 @@ class Engine {
 
   std::shared_ptr<std::vector<Component*>> ordered_ = std::make_shared<std::vector<Component*>>();
   std::vector<SceneObject*> orderedObjects_;  // every object, in the same order
-  bool orderDirty_ = true;
-  bool quitRequested_ = false;
-  uint64_t orderVersion_ = 0;  // raised by every rebuild of the order
-  struct TypeList {
-    std::vector<Component*> members;
-    uint64_t version = 0;  // the order it was taken from
+  struct RootSpan {
+    SceneObject* root;
+    size_t firstComponent;  // where its tree starts in ordered_
+    size_t firstObject;     // and in orderedObjects_
   };
-  std::unordered_map<std::type_index, TypeList> typeLists_;
-  struct TagList {
-    std::vector<SceneObject*> objects;
-    uint64_t version = 0;
+  std::vector<RootSpan> rootSpans_;  // the roots of the order, in order
+  size_t rootsSeen_ = 0;             // roots_.size() when the order was last brought up to date
+  static constexpr size_t kNoGrowth = SIZE_MAX;
+  bool orderDirty_ = true;               // to be rebuilt from scratch
+  size_t orderGrewFrom_ = kNoGrowth;     // else to be taken again from this root span on
+  uint64_t orderVersion_ = 0;            // raised every time the order is brought up to date
+  uint64_t rebuildVersion_ = 0;          // the version of the last rebuild from scratch
+  std::vector<OrderPrefix> extensions_;  // what each version since then kept of the one before
+  bool quitRequested_ = false;
+  // A list of the members of the order that match, with their places in it.
+  template <class Item>
+  struct KeptList {
+    std::vector<Item*> items;
+    std::vector<size_t> places;
+    uint64_t version = 0;  // the order it was taken from
+
+    // Those among the first `same` members of the order (unchanged since the list was taken)
+    // stay; the rest of the order is looked through again.
+    template <class Match>
+    void Refresh(const std::vector<Item*>& order, size_t same, Match match) {
+      while (!places.empty() && places.back() >= same) {
+        places.pop_back();
+        items.pop_back();
+      }
+      for (size_t i = same; i < order.size(); ++i)
+        if (match(order[i])) {
+          items.push_back(order[i]);
+          places.push_back(i);
+        }
+    }
+  };
+  // The list of a type, with the order brought up to date.
+  KeptList<Component>& TypeList(size_t slot);
+  std::vector<KeptList<Component>> typeLists_;  // by ListSlot
+  struct TagList : KeptList<SceneObject> {
     uint64_t tagChanges = 0;
   };
   std::map<std::string, TagList, std::less<>> tagLists_;

@@ -102,8 +102,7 @@ class SceneObject {
   template <class T>
   T* Get() const {
     for (const auto& c : components_)
-      if (!c->destroyPending_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (!c->destroyPending_ && c->Is<T>()) return detail::KindCast<T>(c.get());
     return nullptr;
   }
   Component* GetByTypeName(std::string_view typeName) const;
@@ -134,6 +133,7 @@ class SceneObject {
   Vec3 localScale_{1, 1, 1};
   static inline uint64_t transformEdits_ = 0;
   uint64_t transformStamp_ = ++transformEdits_;
+  size_t orderSlot_ = SIZE_MAX;  // its place among the roots of the engine order, while it is one
   std::vector<std::unique_ptr<Component>> components_;
 };
 

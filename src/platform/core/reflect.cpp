@@ -47,6 +47,8 @@ const TypeInfo& TypeRegistry::Add(std::unique_ptr<TypeInfo> info) {
     }
   // Registering again (a second engine in one test process) keeps the first declaration.
   if (auto it = byName_.find(info->name); it != byName_.end()) return *it->second;
+  static uint32_t nextKind = 0;
+  info->kind = nextKind++;
   const TypeInfo* raw = info.get();
   byName_[raw->name] = raw;
   byType_[raw->type] = raw;

@@ -108,6 +108,7 @@ struct OpInfo {
 struct TypeInfo {
   std::string name;
   std::type_index type = typeid(void);
+  uint32_t kind = UINT32_MAX;  // its number among the registered types (set by the registry)
   std::function<std::unique_ptr<Component>()> create;  // components only
   std::function<void*(Component*)> self;               // component -> its most derived object
   std::vector<FieldInfo> fields;
