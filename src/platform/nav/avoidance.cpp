@@ -150,8 +150,11 @@ int VelocitySampler::BuildPattern(float* pattern) const {
   float dir[2] = {dvel_[0], dvel_[2]};
   const float len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1]);
   if (len != 0) {
-    dir[0] /= len;
-    dir[1] /= len;
+    // Scaled by the reciprocal, as Detour normalises: dividing rounds differently, and a sample
+    // at the edge of a wall or of the speed limit then lands on the other side of it.
+    const float inv = 1.0f / len;
+    dir[0] *= inv;
+    dir[1] *= inv;
   }
   const float turned[2] = {dir[0] * cosHalf_ - dir[1] * sinHalf_,
                            dir[0] * sinHalf_ + dir[1] * cosHalf_};
