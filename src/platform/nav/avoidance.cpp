@@ -10,7 +10,7 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr int kMaxDivs = 32;
-constexpr int kMaxRings = 4;
+constexpr int kMaxRings = VelocitySampler::kMaxRings;
 constexpr int kMaxPattern = kMaxDivs * kMaxRings + 1;
 
 float DistanceToSegmentSquared(float x, float z, float px, float pz, float qx, float qz) {
@@ -34,6 +34,8 @@ VelocitySampler::VelocitySampler(const AvoidanceSettings& settings) : settings_(
   cosHalf_ = std::cos(step * 0.5f);
   invHorizTime_ = 1.0f / settings_.horizTime;
   sinHalf_ = std::sin(step * 0.5f);
+  for (int j = 0; j < settings_.rings; ++j)
+    ringScale_[j] = static_cast<float>(settings_.rings - j) / static_cast<float>(settings_.rings);
 }
 
 void VelocitySampler::Begin(const float* pos, float radius, const float* vel, const float* dvel) {
@@ -162,24 +164,25 @@ int VelocitySampler::BuildPattern(float* pattern) const {
   pattern[n * 2] = pattern[n * 2 + 1] = 0;
   ++n;
   for (int j = 0; j < nr; ++j) {
-    const float r = static_cast<float>(nr - j) / static_cast<float>(nr);
+    const float r = ringScale_[j];
     const float* base = (j % 2) ? turned : dir;
-    pattern[n * 2] = base[0] * r;
-    pattern[n * 2 + 1] = base[1] * r;
-    int right = n, left = n;
+    float rx = base[0] * r, rz = base[1] * r;  // the last points right and left
+    float lx = rx, lz = rz;
+    pattern[n * 2] = rx;
+    pattern[n * 2 + 1] = rz;
     ++n;
     for (int i = 1; i < nd - 1; i += 2) {
-      pattern[n * 2] = pattern[right * 2] * cosDiv_ + pattern[right * 2 + 1] * sinDiv_;
-      pattern[n * 2 + 1] = -pattern[right * 2] * sinDiv_ + pattern[right * 2 + 1] * cosDiv_;
-      pattern[n * 2 + 2] = pattern[left * 2] * cosDiv_ - pattern[left * 2 + 1] * sinDiv_;
-      pattern[n * 2 + 3] = pattern[left * 2] * sinDiv_ + pattern[left * 2 + 1] * cosDiv_;
-      right = n;
-      left = n + 1;
+      const float nrx = rx * cosDiv_ + rz * sinDiv_, nrz = -rx * sinDiv_ + rz * cosDiv_;
+      const float nlx = lx * cosDiv_ - lz * sinDiv_, nlz = lx * sinDiv_ + lz * cosDiv_;
+      pattern[n * 2] = rx = nrx;
+      pattern[n * 2 + 1] = rz = nrz;
+      pattern[n * 2 + 2] = lx = nlx;
+      pattern[n * 2 + 3] = lz = nlz;
       n += 2;
     }
     if ((nd & 1) == 0) {
-      pattern[n * 2] = pattern[left * 2] * cosDiv_ - pattern[left * 2 + 1] * sinDiv_;
-      pattern[n * 2 + 1] = pattern[left * 2] * sinDiv_ + pattern[left * 2 + 1] * cosDiv_;
+      pattern[n * 2] = lx * cosDiv_ - lz * sinDiv_;
+      pattern[n * 2 + 1] = lx * sinDiv_ + lz * cosDiv_;
       ++n;
     }
   }

@@ -25,6 +25,7 @@ class VelocitySampler {
  public:
   static constexpr int kMaxCircles = 6;
   static constexpr int kMaxSegments = 8;
+  static constexpr int kMaxRings = 4;
 
   explicit VelocitySampler(const AvoidanceSettings& settings);
   // Starts an agent at pos (radius) moving at vel and wanting dvel; positions and velocities are
@@ -54,6 +55,7 @@ class VelocitySampler {
 
   AvoidanceSettings settings_;
   float cosDiv_ = 1, sinDiv_ = 0, cosHalf_ = 1, sinHalf_ = 0;
+  float ringScale_[kMaxRings] = {};  // ring j's radius, outermost first
   float pos_[3] = {}, vel_[3] = {}, dvel_[3] = {};
   float radius_ = 0, invVmax_ = 0, invHorizTime_ = 0;
   Circle circles_[kMaxCircles];
