@@ -224,6 +224,7 @@ void Crowd::CollectWalkers() {
     w.radius = ag.params.radius;
     w.height = ag.params.height;
     w.range = ag.params.collisionQueryRange;
+    w.maxAcceleration = ag.params.maxAcceleration;
     w.slot = i;
     w.nneis = 0;
   }
@@ -454,7 +455,7 @@ void Crowd::Update(float dt) {
   for (int at : bySlot_) PlanVelocity(walkers_[static_cast<size_t>(at)]);
   for (int at : bySlot_) {
     Walker& w = walkers_[static_cast<size_t>(at)];
-    Integrate(w.pos, w.vel, w.nvel, agents_[w.slot].params.maxAcceleration, dt);
+    Integrate(w.pos, w.vel, w.nvel, w.maxAcceleration, dt);
   }
   Collide();
   for (int at : bySlot_) MoveOnMesh(walkers_[static_cast<size_t>(at)]);

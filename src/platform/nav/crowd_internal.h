@@ -29,13 +29,13 @@ struct CrowdAgent {
   bool partial = false;
   float npos[3] = {}, vel[3] = {}, dvel[3] = {}, nvel[3] = {}, disp[3] = {};
   float desiredSpeed = 0;
+  float topologyOptTime = 0;
   dtCrowdAgentParams params{};
   Corridor corridor;
   int ncorners = 0;
   float cornerVerts[DT_CROWDAGENT_MAX_CORNERS * 3] = {};
   unsigned char cornerFlags[DT_CROWDAGENT_MAX_CORNERS] = {};
   dtPolyRef cornerPolys[DT_CROWDAGENT_MAX_CORNERS] = {};
-  float topologyOptTime = 0;
   int nneis = 0;
   dtPolyRef targetRef = 0;
   float targetPos[3] = {};
@@ -77,12 +77,17 @@ class Crowd {
  private:
   // What the step reads of every walker many times, in grid order so neighbours sit close in
   // memory; copied in at the start of the step and back at its end.
-  struct Walker {
-    float pos[3], vel[3], dvel[3], nvel[3], disp[3];
-    float radius, height, range;
-    int slot;
+  // Its first cache line holds what the neighbour search and the overlap passes read (of the
+  // walker and of its neighbours), the second what only the walker's own steps read.
+  struct alignas(64) Walker {
+    float pos[3];
+    float radius, height;
     int nneis;
     int neis[kMaxNeighbours];  // indices of walkers, nearest first
+    float disp[3];
+    int slot;
+    float vel[3], dvel[3], nvel[3];
+    float range, maxAcceleration;
   };
 
   void CollectWalkers();
