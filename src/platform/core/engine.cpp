@@ -356,8 +356,7 @@ void Engine::UpdateOrder() {
     ExtendOrder();
 }
 
-void Engine::OrderGrew(SceneObject& object) {
-  if (orderDirty_) return;
+void Engine::NoteGrowth(SceneObject& object) {
   SceneObject* root = &object;
   while (SceneObject* p = Resolve(root->parent_)) root = p;
   size_t slot = root->orderSlot_;
@@ -649,7 +648,7 @@ void Engine::RunInvokeStep() {
 void Engine::RunFirstRunStep() {
   const auto list = OrderSnapshot();
   for (Component* c : *list) {
-    if (c->firstRunDue_ && c->IsEnabledInTree()) {
+    if (c->firstRunDue_ && EnabledInTree(*c)) {
       c->firstRunDue_ = false;
       c->firstRunDone_ = true;
       c->OnFirstRun();
@@ -674,7 +673,7 @@ void Engine::RunFrame(double dt) {
     // Components added during the step wait for their first run; removed ones are only pending.
     const auto list = OrderSnapshot();
     for (Component* c : *list)
-      if (c->firstRunDone_ && c->IsEnabledInTree()) c->OnFrame();  // 5
+      if (c->firstRunDone_ && EnabledInTree(*c)) c->OnFrame();  // 5
   }
   RunRoutineStep();  // 6
   RunInvokeStep();
@@ -682,7 +681,7 @@ void Engine::RunFrame(double dt) {
   {
     const auto list = OrderSnapshot();
     for (Component* c : *list)
-      if (c->firstRunDone_ && c->IsEnabledInTree()) c->OnAfterFrame();  // 8
+      if (c->firstRunDone_ && EnabledInTree(*c)) c->OnAfterFrame();  // 8
   }
   for (EngineSystem* s : systemOrder_) s->Present(frameTime());  // 9
   RunEndOfFrameRoutines();                                       // 10

@@ -228,6 +228,10 @@ class Engine {
     }
     return list.items;
   }
+  // Component::IsEnabledInTree, inline for the frame steps, which ask it of every component.
+  static bool EnabledInTree(const Component& c) {
+    return c.enabled_ && !c.destroyPending_ && c.object_->activeInHierarchy_;
+  }
   bool Usable(const Component* c, bool includeInactive) const {
     return !c->destroyPending_ && !c->object().DestroyPending() &&
            (includeInactive || c->object().activeInTree());
@@ -238,7 +242,10 @@ class Engine {
   void RebuildOrder();
   void ExtendOrder();
   void AppendRoot(SceneObject& root, std::vector<Component*>& out);
-  void OrderGrew(SceneObject& object);
+  void OrderGrew(SceneObject& object) {
+    if (!orderDirty_) NoteGrowth(object);  // a scene being loaded adds objects by the thousand
+  }
+  void NoteGrowth(SceneObject& object);
   struct OrderPrefix {
     size_t components = 0;
     size_t objects = 0;
