@@ -741,9 +741,12 @@ void NavSystem::AfterUpdate(NavAgent& a, float dt) {
   float hs = std::sqrt(a.velocity_.x * a.velocity_.x + a.velocity_.z * a.velocity_.z);
   if (hs > 0.01f && a.turnSpeed > 0) {
     Vec3 f = o.forward();
-    float current = std::atan2(f.x, f.z) * kRadToDeg;
-    float wanted = std::atan2(a.velocity_.x, a.velocity_.z) * kRadToDeg;
-    float turn = std::remainder(wanted - current, 360.0f);
+    const Vec3 v = a.velocity_;
+    // The signed angle from the facing to the velocity about up, in (-180, 180]: one atan2 of
+    // the two directions' cross and dot products.
+    float turn = std::atan2(v.x * f.z - v.z * f.x, v.x * f.x + v.z * f.z) * kRadToDeg;
+    if (f.x == 0 && f.z == 0)
+      turn = std::atan2(v.x, v.z) * kRadToDeg;  // facing straight up or down
     float most = a.turnSpeed * dt;
     turn = std::clamp(turn, -most, most);
     o.SetRotation(Quat::AxisAngle({0, 1, 0}, turn) * o.rotation());
