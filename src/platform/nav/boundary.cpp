@@ -150,7 +150,7 @@ void WallSearch::Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter)
 }
 
 void WallSearch::Adopt(WallSearch&& old, const dtNavMeshQuery* query, const dtQueryFilter* filter) {
-  if (!query || old.mesh_ != query->getAttachedNavMesh() || old.filter_ != filter) {
+  if (!query || !old.mesh_ || old.mesh_ != query->getAttachedNavMesh() || old.filter_ != filter) {
     Reset(query, filter);
     return;
   }

@@ -84,7 +84,7 @@ Crowd::~Crowd() {
 }
 
 bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter,
-                 Crowd* previous) {
+                 WallSearch learnt) {
   filter_ = filter;
   agents_.reset(new (std::nothrow) CrowdAgent[static_cast<size_t>(capacity)]);
   if (!agents_) return false;
@@ -99,10 +99,7 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
   shapes_.Reset(mesh);
   corners_.Reset(query_, &shapes_);
-  if (previous)
-    wallSearch_.Adopt(std::move(previous->wallSearch_), query_, filter);
-  else
-    wallSearch_.Reset(query_, filter);
+  wallSearch_.Adopt(std::move(learnt), query_, filter);
   ends_.assign(static_cast<size_t>(capacity), CornerFinder::End{});
   walkers_.reserve(static_cast<size_t>(capacity));
   return true;

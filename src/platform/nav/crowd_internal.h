@@ -56,10 +56,11 @@ class Crowd {
   Crowd& operator=(const Crowd&) = delete;
 
   // Room for `capacity` agents, whose corridors start with room for kShortPath polygons. The
-  // filter outlives the crowd. What a previous crowd of the same mesh learnt of it (the walls
-  // round its polygons) is kept.
+  // filter outlives the crowd. `learnt`: what an earlier crowd learnt of the same mesh.
   bool Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter,
-            Crowd* previous = nullptr);
+            WallSearch learnt = {});
+  // What the crowd learnt of its mesh (the walls round its polygons), for the next crowd of it.
+  WallSearch TakeLearnt() { return std::move(wallSearch_); }
   // Makes the agent's corridor hold `polygons` (its path is forgotten when it grows); false when
   // there is no memory for it.
   bool ReservePath(int idx, int polygons);
