@@ -54,8 +54,8 @@ void VelocitySampler::AddCircle(const float* pos, float radius, const float* vel
   c.sz = pos[2] - pos_[2];
   const float r = radius_ + radius;
   c.c = c.sx * c.sx + c.sz * c.sz - r * r;
-  c.vx = vel_[0] + vel[0];
-  c.vz = vel_[2] + vel[2];
+  c.vx = vel[0];
+  c.vz = vel[2];
   // The side to pass on: from the direction to the neighbour (in 3D, as the height counts) and
   // how the desired velocities differ.
   const float dy = pos[1] - pos_[1];
@@ -97,10 +97,12 @@ float VelocitySampler::Penalty(float vx, float vz, float minPenalty) const {
   const float threshold = (k.weightToi / minPen - 0.1f) * k.horizTime;
   if (threshold - k.horizTime > -FLT_EPSILON) return minPenalty;
   float tmin = k.horizTime, side = 0;
+  const float twiceX = 2 * vx - vel_[0], twiceZ = 2 * vz - vel_[2];  // less the agent's own
   for (int i = 0; i < ncircles_; ++i) {
     const Circle& c = circles_[i];
-    // Reciprocal: each side takes half the turn.
-    const float ax = 2 * vx - c.vx, az = 2 * vz - c.vz;
+    // Reciprocal: each side takes half the turn. The velocities are taken off one after the
+    // other, as Detour does (the rounding then agrees).
+    const float ax = twiceX - c.vx, az = twiceZ - c.vz;
     side +=
         std::clamp(std::min((c.dpx * ax + c.dpz * az) * 0.5f + 0.5f, (c.npx * ax + c.npz * az) * 2),
                    0.0f, 1.0f);

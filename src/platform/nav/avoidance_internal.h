@@ -40,7 +40,7 @@ class VelocitySampler {
   struct Circle {
     float sx, sz;    // from the agent to the neighbour
     float c;         // |s|^2 - (r0 + r1)^2
-    float vx, vz;    // the agent's velocity plus the neighbour's
+    float vx, vz;    // the neighbour's velocity
     float dpx, dpz;  // towards the neighbour, and the side to pass it on
     float npx, npz;
   };

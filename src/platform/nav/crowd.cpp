@@ -325,6 +325,7 @@ void Crowd::Steer(Walker& w) {
   if (!Walking(ag)) return;  // no target: the desired velocity stays as it was cleared
   ag.ncorners = corners_.Find(ag.corridor, ends_[static_cast<size_t>(w.slot)], ag.cornerVerts,
                               ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS);
+  if (comparing_) CompareCorners(ag);
   // A shortcut search only while the path bends: with the end as the one corner left the agent
   // already walks the straight line to it.
   const bool straight = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);
@@ -390,6 +391,7 @@ void Crowd::PlanVelocity(Walker& w) {
     sampler_.AddSegment(s, s + 3);
   }
   sampler_.Choose(ag.desiredSpeed, w.nvel);
+  if (comparing_) CompareVelocity(w);
 }
 
 // Overlapping walkers pushed apart, a few passes of half the overlap each.
@@ -429,7 +431,16 @@ void Crowd::Collide() {
 // The walker's new place constrained to the mesh surface, and its state handed back.
 void Crowd::MoveOnMesh(Walker& w) {
   CrowdAgent& ag = agents_[w.slot];
-  ag.corridor.movePosition(w.pos, query_, filter_, shapes_);
+  if (comparing_) {
+    Corridor before;
+    before.init(ag.corridor.getPathCount() + 1);
+    before.reset(ag.corridor.getFirstPoly(), ag.corridor.getPos());
+    before.setCorridor(ag.corridor.getTarget(), ag.corridor.getPath(), ag.corridor.getPathCount());
+    ag.corridor.movePosition(w.pos, query_, filter_, shapes_);
+    CompareMove(ag, w.pos, before);
+  } else {
+    ag.corridor.movePosition(w.pos, query_, filter_, shapes_);
+  }
   dtVcopy(ag.npos, ag.corridor.getPos());
   if (!Walking(ag)) {
     ag.corridor.reset(ag.corridor.getFirstPoly(), ag.npos);

@@ -75,6 +75,15 @@ class Crowd {
   void ClearTarget(int idx);
   void Update(float dt);
 
+  // For tests: each step also asks Detour's own pieces (its path corridor's corners and move, its
+  // obstacle avoidance query) and counts the agents whose answers differ from ours in any bit.
+  struct Differences {
+    long steps = 0;  // agent steps compared
+    long corners = 0, moves = 0, velocities = 0;
+  };
+  void CompareWithDetour(bool on) { comparing_ = on; }
+  const Differences& differences() const { return differences_; }
+
  private:
   // What the step reads of every walker many times, in grid order so neighbours sit close in
   // memory; copied in at the start of the step and back at its end.
@@ -98,6 +107,10 @@ class Crowd {
   void PlanVelocity(Walker& w);
   void Collide();
   void MoveOnMesh(Walker& w);
+  // The comparisons with Detour (crowd_compare.cpp).
+  void CompareCorners(const CrowdAgent& ag);
+  void CompareVelocity(const Walker& w);
+  void CompareMove(const CrowdAgent& ag, const float* from, const Corridor& before);
 
   int capacity_ = 0;
   int firstFree_ = 0;  // no free slot below it
@@ -117,6 +130,8 @@ class Crowd {
   std::vector<int> cellStart_;
   std::vector<int> next_;    // scratch: the next free place in each cell
   std::vector<int> bySlot_;  // the walkers' places in slot order
+  bool comparing_ = false;
+  Differences differences_;
   float cellSize_ = 1, invCellSize_ = 1;
   int gridMinX_ = 0, gridMinZ_ = 0, gridW_ = 0, gridH_ = 0;
 };

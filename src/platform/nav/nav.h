@@ -163,6 +163,15 @@ class NavSystem : public EngineSystem {
   // for all the points, as a crowd keeps it) or, with `detours`, as Detour's local boundary does.
   std::vector<std::vector<float>> WallsNear(const std::vector<Vec3>& points, float range,
                                             bool detours);
+  // For tests: while on, the crowd (the one standing now) also asks Detour's own pieces for each
+  // agent step (its corridor's corners and move, its obstacle avoidance) and counts the steps
+  // whose answers differ from the crowd's in any bit.
+  struct CrowdComparison {
+    long steps = 0;
+    long corners = 0, moves = 0, velocities = 0;
+  };
+  void CompareCrowdWithDetour(bool on);
+  CrowdComparison crowdComparison() const;
 
  private:
   struct Impl;

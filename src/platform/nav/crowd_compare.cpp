@@ -1,0 +1,114 @@
+// For tests: the crowd's own corners, moves and velocity sampling compared with Detour's pieces
+// they stand in for, agent step by agent step.
+#include <DetourCommon.h>
+#include <DetourObstacleAvoidance.h>
+#include <DetourPathCorridor.h>
+
+#include <cstring>
+
+#include "platform/nav/crowd_internal.h"
+#include "platform/nav/nav_internal.h"
+
+namespace plat::nav::detail {
+
+namespace {
+
+// Detour's corridor holding what ours holds.
+bool Mirror(const Corridor& ours, dtPathCorridor& theirs) {
+  if (!theirs.init(ours.getPathCount() + 1)) return false;
+  theirs.reset(ours.getFirstPoly(), ours.getPos());
+  theirs.setCorridor(ours.getTarget(), ours.getPath(), ours.getPathCount());
+  return true;
+}
+
+bool SameCorridor(const Corridor& ours, const dtPathCorridor& theirs) {
+  return ours.getPathCount() == theirs.getPathCount() &&
+         std::memcmp(ours.getPos(), theirs.getPos(), sizeof(float) * 3) == 0 &&
+         std::memcmp(ours.getPath(), theirs.getPath(),
+                     sizeof(dtPolyRef) * static_cast<size_t>(ours.getPathCount())) == 0;
+}
+
+}  // namespace
+
+void Crowd::CompareCorners(const CrowdAgent& ag) {
+  dtPathCorridor theirs;
+  if (!Mirror(ag.corridor, theirs)) return;
+  float verts[DT_CROWDAGENT_MAX_CORNERS * 3];
+  unsigned char flags[DT_CROWDAGENT_MAX_CORNERS];
+  dtPolyRef polys[DT_CROWDAGENT_MAX_CORNERS];
+  const int n = theirs.findCorners(verts, flags, polys, DT_CROWDAGENT_MAX_CORNERS, query_, filter_);
+  ++differences_.steps;
+  const size_t count = static_cast<size_t>(n);
+  if (n != ag.ncorners || std::memcmp(verts, ag.cornerVerts, sizeof(float) * 3 * count) != 0 ||
+      std::memcmp(flags, ag.cornerFlags, count) != 0 ||
+      std::memcmp(polys, ag.cornerPolys, sizeof(dtPolyRef) * count) != 0)
+    ++differences_.corners;
+}
+
+void Crowd::CompareVelocity(const Walker& w) {
+  const CrowdAgent& ag = agents_[w.slot];
+  const AvoidanceSettings k{};
+  dtObstacleAvoidanceQuery* query = dtAllocObstacleAvoidanceQuery();
+  if (!query || !query->init(VelocitySampler::kMaxCircles, VelocitySampler::kMaxSegments)) {
+    dtFreeObstacleAvoidanceQuery(query);
+    return;
+  }
+  for (int j = 0; j < w.nneis; ++j) {
+    const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
+    // A neighbour on the very same point: Detour divides by the distance to it, every score
+    // comes out NaN and the agent keeps a zero velocity; ours passes it on one side.
+    if (std::memcmp(o.pos, w.pos, sizeof o.pos) == 0) {
+      dtFreeObstacleAvoidanceQuery(query);
+      return;
+    }
+    query->addCircle(o.pos, o.radius, o.vel, o.dvel);
+  }
+  for (int j = 0; j < ag.walls.count; ++j) {
+    const float* s = ag.walls.segments[j];
+    if (dtTriArea2D(w.pos, s, s + 3) >= 0.0f) query->addSegment(s, s + 3);
+  }
+  dtObstacleAvoidanceParams params;
+  params.velBias = k.velBias;
+  params.weightDesVel = k.weightDesVel;
+  params.weightCurVel = k.weightCurVel;
+  params.weightSide = k.weightSide;
+  params.weightToi = k.weightToi;
+  params.horizTime = k.horizTime;
+  params.gridSize = 33;
+  params.adaptiveDivs = static_cast<unsigned char>(k.divs);
+  params.adaptiveRings = static_cast<unsigned char>(k.rings);
+  params.adaptiveDepth = static_cast<unsigned char>(k.depth);
+  float theirs[3];
+  query->sampleVelocityAdaptive(w.pos, w.radius, ag.desiredSpeed, w.vel, w.dvel, theirs, &params,
+                                nullptr);
+  dtFreeObstacleAvoidanceQuery(query);
+  if (std::memcmp(theirs, w.nvel, sizeof theirs) != 0) ++differences_.velocities;
+}
+
+void Crowd::CompareMove(const CrowdAgent& ag, const float* to, const Corridor& before) {
+  dtPathCorridor theirs;
+  if (!Mirror(before, theirs)) return;
+  theirs.movePosition(to, query_, filter_);
+  if (!SameCorridor(ag.corridor, theirs)) ++differences_.moves;
+}
+
+}  // namespace plat::nav::detail
+
+namespace plat::nav {
+
+void NavSystem::CompareCrowdWithDetour(bool on) {
+  if (impl_->crowd) impl_->crowd->CompareWithDetour(on);
+}
+
+NavSystem::CrowdComparison NavSystem::crowdComparison() const {
+  CrowdComparison c;
+  if (!impl_->crowd) return c;
+  const detail::Crowd::Differences& d = impl_->crowd->differences();
+  c.steps = d.steps;
+  c.corners = d.corners;
+  c.moves = d.moves;
+  c.velocities = d.velocities;
+  return c;
+}
+
+}  // namespace plat::nav
