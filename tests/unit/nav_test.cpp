@@ -437,6 +437,45 @@ TEST(NavPlace, AgentsStandAtTheNearestMeshPoint) {
   }
 }
 
+// Placing an agent answers exactly what the full nearest-point search does, at points over flat
+// floor, next to walls and pillars, on a deck, a ramp and between them, at several heights.
+TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
+  struct Scene {
+    const char* name;
+    void (*build)(plat::Engine&);
+  };
+  const Scene scenes[] = {{"floor", navtest::Floor},
+                          {"wall", navtest::Wall},
+                          {"pillars", navtest::Pillars},
+                          {"deck and ramp", navtest::AddDeckAndRamp}};
+  const float heights[] = {0, 0.3f, 1.9f, 2.95f};
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    plat::Engine e;
+    auto& nav = e.AddSystem(std::make_unique<NavSystem>());
+    scene.build(e);
+    e.RunFrame(kDt);
+    auto& o = e.CreateObject("Walker");
+    NavAgent& agent = o.Add<NavAgent>();
+    agent.speed = 0;
+    for (float y : heights)
+      for (float x = -13.3f; x < 14; x += 2.9f)
+        for (float z = -12.7f; z < 14; z += 2.3f) {
+          const Vec3 at{x, y, z};
+          Vec3 expected;
+          const bool found = nav.NearestPoint(at, expected, {2, 2, 2});
+          o.SetPosition(at);
+          e.RunFrame(kDt);
+          ASSERT_EQ(agent.onMesh(), found) << at.x << ", " << at.y << ", " << at.z;
+          if (!found) continue;
+          // The step after the placement moves the agent by a few ulps (the ramp's height settled
+          // again, a pillar's edge).
+          EXPECT_NEAR(Distance(o.position(), expected), 0, 1e-5)
+              << at.x << ", " << at.y << ", " << at.z;
+        }
+  }
+}
+
 // An agent too far from the mesh to be placed is placed as soon as anything its search depends on
 // changes: where it stands, how high its feet are, how wide it searches, or the mesh itself.
 TEST(NavPlace, AnAgentOffTheMeshIsPlacedOnceItsSearchCanFindTheMesh) {

@@ -130,12 +130,12 @@ namespace {
 // no answer here. Polygons p does not stand over need their closest point only before that one.
 class ColumnQuery : public dtPolyQuery {
  public:
-  ColumnQuery(const dtNavMeshQuery& q, const float* p) : q_(q), p_(p) {}
+  ColumnQuery(const dtNavMeshQuery& q, const float* p, PolygonShapes* shapes)
+      : q_(q), p_(p), shapes_(dtVisfinite(p) ? shapes : nullptr) {}
   void process(const dtMeshTile* tile, dtPoly** polys, dtPolyRef* refs, int count) override {
     for (int i = 0; i < count && !done_; ++i) {
       float h = 0;
-      if (polys[i]->getType() != DT_POLYTYPE_OFFMESH_CONNECTION &&
-          dtStatusSucceed(q_.getPolyHeight(refs[i], p_, &h))) {
+      if (polys[i]->getType() != DT_POLYTYPE_OFFMESH_CONNECTION && Over(refs[i], h)) {
         // Over it; the tiles' step height is kMaxClimb.
         if (std::fabs(p_[1] - h) <= kMaxClimb) {
           found_ = refs[i];
@@ -168,8 +168,18 @@ class ColumnQuery : public dtPolyQuery {
     return true;
   }
 
+  // As q_.getPolyHeight, on the polygon's copied outline and surface triangles. No triangle
+  // holding p (p on one's edge): Detour settles the height from the surface edges.
+  bool Over(dtPolyRef ref, float& h) const {
+    const PolygonShapes::Shape* s = shapes_ ? shapes_->Find(ref) : nullptr;
+    if (!s) return dtStatusSucceed(q_.getPolyHeight(ref, p_, &h));
+    if (!PolygonShapes::Inside(*s, p_)) return false;
+    return shapes_->Height(*s, p_, h) || dtStatusSucceed(q_.getPolyHeight(ref, p_, &h));
+  }
+
   const dtNavMeshQuery& q_;
   const float* p_;
+  PolygonShapes* shapes_;
   bool done_ = false;
   dtPolyRef found_ = 0;
   float height_ = 0;
@@ -179,9 +189,9 @@ class ColumnQuery : public dtPolyQuery {
 
 dtStatus detail::NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter,
                                 const float* p, const float* extents, dtPolyRef* ref,
-                                float* nearest) {
+                                float* nearest, PolygonShapes* shapes) {
   const float column[3] = {std::min(extents[0], 0.01f), extents[1], std::min(extents[2], 0.01f)};
-  ColumnQuery query(q, p);
+  ColumnQuery query(q, p, shapes);
   if (dtStatusSucceed(q.queryPolygons(p, column, &filter, &query)) && query.found()) {
     *ref = query.found();
     nearest[0] = p[0];
@@ -605,6 +615,7 @@ bool NavSystem::EnsureMesh() {
     return fail("query");
   }
   m.shared.Reset(m.mesh, &m.filter);
+  m.shapes.Reset(m.mesh);
   m.shared.Links();  // made with the mesh, not by the first frame that shares a search
   stats_.ok = true;
   stats_.polygons = polygons;
@@ -666,7 +677,8 @@ bool NavSystem::Sync(NavAgent& a) {
                           std::memcmp(ext, a.unplacedExtents_, sizeof ext) == 0;
   if (a.unplacedMesh_ == m.meshBuilds && sameSearch) return false;
   dtPolyRef ref = 0;
-  if (dtStatusFailed(NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest)) || !ref) {
+  if (dtStatusFailed(NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest, &m.shapes)) ||
+      !ref) {
     // Off the mesh here (a spawn point away from it): not searched again until it moves.
     a.unplacedMesh_ = m.meshBuilds;
     std::memcpy(a.unplacedFeet_, feet, sizeof feet);

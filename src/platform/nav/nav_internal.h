@@ -51,8 +51,10 @@ inline void Halt(CrowdAgent* ag) {
 // hundredth of a unit across): a polygon that p stands over within a step's height is the nearest
 // by the search's own measure, and the search keeps the first such polygon it meets, which the
 // column meets in the same order. Anything else takes the full search.
+// Given shapes of q's mesh, the column tests p against their copies instead of Detour's own.
 dtStatus NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter, const float* p,
-                        const float* extents, dtPolyRef* ref, float* nearest);
+                        const float* extents, dtPolyRef* ref, float* nearest,
+                        PolygonShapes* shapes = nullptr);
 
 inline float ArriveDistance(const NavAgent& a) {
   return std::max(a.arriveDistance, kArriveEpsilon);
@@ -73,6 +75,7 @@ struct NavSystem::Impl {
   std::vector<Ref<NavAgent>> agents;  // registered ones; emptied entries wait for the next step
   int registeredAgents = 0;
   detail::SharedSearches shared;  // of the current mesh
+  detail::PolygonShapes shapes;   // of the current mesh, for placing agents
   dtPolyRef path[detail::kMaxPath];
 
   Impl() {
@@ -82,6 +85,7 @@ struct NavSystem::Impl {
   ~Impl() { Free(); }
   void Free() {
     shared.Reset(nullptr, nullptr);
+    shapes.Reset(nullptr);
     crowd.reset();
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
