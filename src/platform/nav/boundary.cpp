@@ -141,9 +141,7 @@ void WallSearch::Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter)
   walls_.clear();
   partners_.clear();
   boxes_.clear();
-  seen_.assign(refs_.size(), 0);
-  closed_.assign(refs_.size(), 0);
-  taken_.assign(refs_.size(), 0);
+  marks_.assign(refs_.size(), Marks{});
   mark_ = 0;
   probe_ = 0;
   lastStart_ = 0;
@@ -186,12 +184,19 @@ WallSearch::Polygon& WallSearch::Learn(int index) {
     const Link* first = nullptr;
     for (size_t j = static_cast<size_t>(p.firstLink); j < links_.size() && !first; ++j)
       if (links_[j].to == link.to) first = &links_[j];
+    float left[3] = {}, right[3] = {};
     if (first) {
       link = *first;
     } else if (link.open && poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) {
-      link.open = LinkCrossing(tile, poly, toTile, toPoly, ref, to, link.left, link.right);
+      link.open = LinkCrossing(tile, poly, toTile, toPoly, ref, to, left, right);
     } else if (link.open) {
-      EdgeCrossing(tile, poly, tile->links[k], link.left, link.right);
+      EdgeCrossing(tile, poly, tile->links[k], left, right);
+    }
+    if (!first) {
+      link.ends[0] = left[0];
+      link.ends[1] = left[2];
+      link.ends[2] = right[0];
+      link.ends[3] = right[2];
     }
     links_.push_back(link);
   }
@@ -329,7 +334,7 @@ bool WallSearch::OverlapsTaken(int index, const Polygon& from) {
   const Polygon& p = known.partnersKnown ? known : LearnPartners(index);
   for (int k = p.firstPartner; k < p.firstPartner + p.partners; ++k) {
     const int q = partners_[static_cast<size_t>(k)];
-    if (taken_[static_cast<size_t>(q)] != mark_) continue;
+    if (marks_[static_cast<size_t>(q)].taken != mark_) continue;
     bool linked = false;
     for (int j = from.firstLink; j < from.firstLink + from.links && !linked; ++j)
       linked = links_[static_cast<size_t>(j)].to == q;
@@ -343,13 +348,11 @@ bool WallSearch::OverlapsTaken(int index, const Polygon& from) {
 // kMaxPolygons taken. Returns how many were taken (listed in order_).
 int WallSearch::Walk(int start, const float* pos, float range) {
   if (++mark_ == 0) {
-    std::fill(seen_.begin(), seen_.end(), 0);
-    std::fill(closed_.begin(), closed_.end(), 0);
-    std::fill(taken_.begin(), taken_.end(), 0);
+    std::fill(marks_.begin(), marks_.end(), Marks{});
     mark_ = 1;
   }
   const auto s = static_cast<size_t>(start);
-  seen_[s] = closed_[s] = taken_[s] = mark_;
+  marks_[s].seen = marks_[s].closed = marks_[s].taken = mark_;
   order_[0] = start;
   int taken = 1, nodes = 1;
   const float rangeSqr = dtSqr(range);
@@ -358,18 +361,21 @@ int WallSearch::Walk(int start, const float* pos, float range) {
     for (int k = cur.firstLink; k < cur.firstLink + cur.links; ++k) {
       const Link& link = links_[static_cast<size_t>(k)];
       const auto to = static_cast<size_t>(link.to);
-      if (seen_[to] != mark_) {
+      Marks& marks = marks_[to];
+      if (marks.seen != mark_) {
         if (nodes >= kMaxNodes) continue;
-        seen_[to] = mark_;
+        marks.seen = mark_;
         ++nodes;
       }
-      if (closed_[to] == mark_ || !link.open) continue;
+      if (marks.closed == mark_ || !link.open) continue;
       float t;
-      if (DistanceToSegmentSquared(pos, link.left, link.right, t) > rangeSqr) continue;
-      closed_[to] = mark_;
+      const float left[3] = {link.ends[0], 0, link.ends[1]},
+                  right[3] = {link.ends[2], 0, link.ends[3]};
+      if (DistanceToSegmentSquared(pos, left, right, t) > rangeSqr) continue;
+      marks.closed = mark_;
       const Polygon& next = polygons_[to];
       if ((!next.partnersKnown || next.partners > 0) && OverlapsTaken(link.to, cur)) continue;
-      taken_[to] = mark_;
+      marks.taken = mark_;
       order_[taken++] = link.to;
       if (taken == kMaxPolygons) return taken;
     }

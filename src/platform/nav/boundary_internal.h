@@ -70,9 +70,13 @@ class WallSearch {
 
  private:
   struct Link {
-    int to;     // the neighbour's index
-    bool open;  // walkable, no off-mesh connection, with portal points
-    float left[3], right[3];
+    int to;         // the neighbour's index
+    bool open;      // walkable, no off-mesh connection, with portal points
+    float ends[4];  // the crossing's ends seen from above: x, z of one, x, z of the other
+  };
+  // One search's marks of a polygon: looked at, closed, taken when equal to the search's mark.
+  struct Marks {
+    uint32_t seen = 0, closed = 0, taken = 0;
   };
   struct Polygon {
     bool known = false;
@@ -115,7 +119,7 @@ class WallSearch {
   std::vector<uint32_t> probed_;  // candidates already looked at for the polygon of probe_
   uint32_t probe_ = 0;
   // One search's marks: a polygon is looked at, closed, taken when its mark is the search's.
-  std::vector<uint32_t> seen_, closed_, taken_;
+  std::vector<Marks> marks_;
   uint32_t mark_ = 0;
   int order_[kMaxPolygons];  // the taken polygons in order
   // The last answer, kept for agents that stand where the last one stood.
