@@ -15,6 +15,7 @@
 #include "platform/core/assets.h"
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/core/random.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/nav/nav.h"
@@ -122,6 +123,7 @@ void FrameAfterSpawn(benchmark::State& state, int untimedFrames) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
+    plat::random::Seed(77);  // the same waypoints every time, so builds compare
     {
       plat::Engine e;
       if (!LoadLevel(e, kLevelIndex)) {
@@ -135,8 +137,11 @@ void FrameAfterSpawn(benchmark::State& state, int untimedFrames) {
       std::mt19937 rng(5);
       std::uniform_real_distribution<float> coord(-27, 27);
       for (int i = 0; i < count; ++i) {
-        plat::Vec3 p{coord(rng), 0, coord(rng)};
-        if (nav) nav->NearestPoint(p, p, {1, 1, 1});
+        // Drawn again until it lands on the mesh: a creature spawned inside furniture would never
+        // be placed and would leave the crowd step out of the figure.
+        plat::Vec3 p;
+        while (nav && !nav->NearestPoint({coord(rng), 0, coord(rng)}, p, {1, 1, 1})) {
+        }
         if (i % 2 == 0) {
           bench::AddCreature<Enemctr>(e, p, 3.2f, controls, panel);
         } else {
