@@ -4,6 +4,8 @@
 #include <DetourObstacleAvoidance.h>
 #include <DetourPathCorridor.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/nav/crowd_internal.h"
@@ -21,9 +23,26 @@ bool Mirror(const Corridor& ours, dtPathCorridor& theirs) {
   return true;
 }
 
-bool SameCorridor(const Corridor& ours, const dtPathCorridor& theirs) {
+// Where the compiler fuses multiply-adds differently in our code and in the library (arm64),
+// the same operations can round apart in the last bits; more than this is a different answer.
+constexpr float kRounding = 1e-3f;
+
+float Apart(const float* a, const float* b, size_t n) {
+  float most = 0;
+  for (size_t i = 0; i < n; ++i) most = std::max(most, std::fabs(a[i] - b[i]));
+  return most;
+}
+
+// Counts one step into `any` when the answers differ in any bit, and into `apartCount` as well
+// when they differ by more than rounding.
+void Count(bool same, float apart, long& any, long& apartCount) {
+  if (same) return;
+  ++any;
+  if (!(apart <= kRounding)) ++apartCount;
+}
+
+bool SamePath(const Corridor& ours, const dtPathCorridor& theirs) {
   return ours.getPathCount() == theirs.getPathCount() &&
-         std::memcmp(ours.getPos(), theirs.getPos(), sizeof(float) * 3) == 0 &&
          std::memcmp(ours.getPath(), theirs.getPath(),
                      sizeof(dtPolyRef) * static_cast<size_t>(ours.getPathCount())) == 0;
 }
@@ -39,10 +58,11 @@ void Crowd::CompareCorners(const CrowdAgent& ag) {
   const int n = theirs.findCorners(verts, flags, polys, DT_CROWDAGENT_MAX_CORNERS, query_, filter_);
   ++differences_.steps;
   const size_t count = static_cast<size_t>(n);
-  if (n != ag.ncorners || std::memcmp(verts, ag.cornerVerts, sizeof(float) * 3 * count) != 0 ||
-      std::memcmp(flags, ag.cornerFlags, count) != 0 ||
-      std::memcmp(polys, ag.cornerPolys, sizeof(dtPolyRef) * count) != 0)
-    ++differences_.corners;
+  const bool sameShape = n == ag.ncorners && std::memcmp(flags, ag.cornerFlags, count) == 0 &&
+                         std::memcmp(polys, ag.cornerPolys, sizeof(dtPolyRef) * count) == 0;
+  const bool same = sameShape && std::memcmp(verts, ag.cornerVerts, sizeof(float) * 3 * count) == 0;
+  const float apart = sameShape ? Apart(verts, ag.cornerVerts, 3 * count) : INFINITY;
+  Count(same, apart, differences_.corners, differences_.cornersApart);
 }
 
 void Crowd::CompareVelocity(const Walker& w) {
@@ -82,14 +102,19 @@ void Crowd::CompareVelocity(const Walker& w) {
   query->sampleVelocityAdaptive(w.pos, w.radius, ag.desiredSpeed, w.vel, w.dvel, theirs, &params,
                                 nullptr);
   dtFreeObstacleAvoidanceQuery(query);
-  if (std::memcmp(theirs, w.nvel, sizeof theirs) != 0) ++differences_.velocities;
+  Count(std::memcmp(theirs, w.nvel, sizeof theirs) == 0, Apart(theirs, w.nvel, 3),
+        differences_.velocities, differences_.velocitiesApart);
 }
 
 void Crowd::CompareMove(const CrowdAgent& ag, const float* to, const Corridor& before) {
   dtPathCorridor theirs;
   if (!Mirror(before, theirs)) return;
   theirs.movePosition(to, query_, filter_);
-  if (!SameCorridor(ag.corridor, theirs)) ++differences_.moves;
+  const bool samePath = SamePath(ag.corridor, theirs);
+  const bool same =
+      samePath && std::memcmp(ag.corridor.getPos(), theirs.getPos(), sizeof(float) * 3) == 0;
+  const float apart = samePath ? Apart(ag.corridor.getPos(), theirs.getPos(), 3) : INFINITY;
+  Count(same, apart, differences_.moves, differences_.movesApart);
 }
 
 }  // namespace plat::nav::detail
@@ -108,6 +133,9 @@ NavSystem::CrowdComparison NavSystem::crowdComparison() const {
   c.corners = d.corners;
   c.moves = d.moves;
   c.velocities = d.velocities;
+  c.cornersApart = d.cornersApart;
+  c.movesApart = d.movesApart;
+  c.velocitiesApart = d.velocitiesApart;
   return c;
 }
 

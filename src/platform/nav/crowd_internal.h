@@ -76,10 +76,12 @@ class Crowd {
   void Update(float dt);
 
   // For tests: each step also asks Detour's own pieces (its path corridor's corners and move, its
-  // obstacle avoidance query) and counts the agents whose answers differ from ours in any bit.
+  // obstacle avoidance query) and counts the agents whose answers differ from ours in any bit,
+  // and those that differ by more than rounding.
   struct Differences {
     long steps = 0;  // agent steps compared
     long corners = 0, moves = 0, velocities = 0;
+    long cornersApart = 0, movesApart = 0, velocitiesApart = 0;
   };
   void CompareWithDetour(bool on) { comparing_ = on; }
   const Differences& differences() const { return differences_; }

@@ -165,10 +165,12 @@ class NavSystem : public EngineSystem {
                                             bool detours);
   // For tests: while on, the crowd (the one standing now) also asks Detour's own pieces for each
   // agent step (its corridor's corners and move, its obstacle avoidance) and counts the steps
-  // whose answers differ from the crowd's in any bit.
+  // whose answers differ from the crowd's in any bit, and (the ...Apart counts) by more than
+  // rounding: a different count, polygon or flag, or a number off by more than 0.001.
   struct CrowdComparison {
     long steps = 0;
     long corners = 0, moves = 0, velocities = 0;
+    long cornersApart = 0, movesApart = 0, velocitiesApart = 0;
   };
   void CompareCrowdWithDetour(bool on);
   CrowdComparison crowdComparison() const;
