@@ -438,7 +438,8 @@ TEST(NavPlace, AgentsStandAtTheNearestMeshPoint) {
 }
 
 // Placing an agent answers exactly what the full nearest-point search does, at points over flat
-// floor, next to walls and pillars, on a deck, a ramp and between them, at several heights.
+// floor, next to walls and pillars, on a deck, a ramp and between them, at several heights, and
+// at the mesh points those searches found (on an edge where the point was inside a wall).
 TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
   struct Scene {
     const char* name;
@@ -461,17 +462,24 @@ TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
     for (float y : heights)
       for (float x = -13.3f; x < 14; x += 2.9f)
         for (float z = -12.7f; z < 14; z += 2.3f) {
-          const Vec3 at{x, y, z};
-          Vec3 expected;
-          const bool found = nav.NearestPoint(at, expected, {2, 2, 2});
-          o.SetPosition(at);
-          e.RunFrame(kDt);
-          ASSERT_EQ(agent.onMesh(), found) << at.x << ", " << at.y << ", " << at.z;
-          if (!found) continue;
-          // The step after the placement moves the agent by a few ulps (the ramp's height settled
-          // again, a pillar's edge).
-          EXPECT_NEAR(Distance(o.position(), expected), 0, 1e-5)
-              << at.x << ", " << at.y << ", " << at.z;
+          Vec3 at{x, y, z};
+          for (int snapped = 0; snapped < 2; ++snapped) {
+            Vec3 expected;
+            const bool found = nav.NearestPoint(at, expected, {2, 2, 2});
+            o.SetPosition(at);
+            if (snapped) {  // too near where it stands to count as a teleport: placed afresh
+              agent.SetEnabled(false);
+              agent.SetEnabled(true);
+            }
+            e.RunFrame(kDt);
+            ASSERT_EQ(agent.onMesh(), found) << at.x << ", " << at.y << ", " << at.z;
+            if (!found) break;
+            // The step after the placement moves the agent by a few ulps (the ramp's height
+            // settled again, a pillar's edge).
+            EXPECT_NEAR(Distance(o.position(), expected), 0, 1e-5)
+                << at.x << ", " << at.y << ", " << at.z;
+            at = expected;
+          }
         }
   }
 }

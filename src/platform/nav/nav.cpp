@@ -125,9 +125,10 @@ dtCrowdAgentParams ParamsOf(const NavAgent& a) {
 namespace {
 
 // The column's polygons in the order the nearest-polygon search takes them, stopped at the first
-// one whose distance by that search's measure is 0 (the search keeps the first such). p stands
-// over it within a step: the answer, with p's height on it. Not over it (p exactly on its edge):
-// no answer here. Polygons p does not stand over need their closest point only before that one.
+// one whose distance by that search's measure is 0 (the search keeps the first such): the answer.
+// p stands over it within a step: p's height on it; not over it (p exactly on its edge): its
+// closest point, which is p. Polygons p does not stand over need their closest point only before
+// that one.
 class ColumnQuery : public dtPolyQuery {
  public:
   ColumnQuery(const dtNavMeshQuery& q, const float* p, PolygonShapes* shapes)
@@ -139,7 +140,7 @@ class ColumnQuery : public dtPolyQuery {
         // Over it; the tiles' step height is kMaxClimb.
         if (std::fabs(p_[1] - h) <= kMaxClimb) {
           found_ = refs[i];
-          height_ = h;
+          dtVset(nearest_, p_[0], h, p_[2]);
           done_ = true;
         }
         continue;
@@ -148,11 +149,16 @@ class ColumnQuery : public dtPolyQuery {
       float closest[3], diff[3];
       if (dtStatusFailed(q_.closestPointOnPoly(refs[i], p_, closest, nullptr))) continue;
       dtVsub(diff, p_, closest);
-      done_ = dtVlenSqr(diff) == 0;
+      if (dtVlenSqr(diff) == 0) {
+        found_ = refs[i];
+        dtVcopy(nearest_, closest);
+        done_ = true;
+      }
     }
   }
   dtPolyRef found() const { return found_; }
-  float height() const { return height_; }
+  // The answer's point.
+  const float* nearest() const { return nearest_; }
 
  private:
   // The closest point to p on a polygon p is not over lies on the edges of its surface mesh,
@@ -182,7 +188,7 @@ class ColumnQuery : public dtPolyQuery {
   PolygonShapes* shapes_;
   bool done_ = false;
   dtPolyRef found_ = 0;
-  float height_ = 0;
+  float nearest_[3] = {};
 };
 
 }  // namespace
@@ -194,9 +200,7 @@ dtStatus detail::NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& fi
   ColumnQuery query(q, p, shapes);
   if (dtStatusSucceed(q.queryPolygons(p, column, &filter, &query)) && query.found()) {
     *ref = query.found();
-    nearest[0] = p[0];
-    nearest[1] = query.height();
-    nearest[2] = p[2];
+    dtVcopy(nearest, query.nearest());
     return DT_SUCCESS;
   }
   return q.findNearestPoly(p, extents, &filter, ref, nearest);

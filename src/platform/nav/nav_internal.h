@@ -48,9 +48,10 @@ inline void Halt(CrowdAgent* ag) {
 }
 
 // What q.findNearestPoly gives, looked for first in a thin column around p (its full height, a
-// hundredth of a unit across): a polygon that p stands over within a step's height is the nearest
-// by the search's own measure, and the search keeps the first such polygon it meets, which the
-// column meets in the same order. Anything else takes the full search.
+// hundredth of a unit across): a polygon that p stands over within a step's height, or whose edge
+// p lies on, is the nearest by the search's own measure (distance 0), and the search keeps the
+// first such polygon it meets, which the column meets in the same order. Anything else takes the
+// full search.
 // Given shapes of q's mesh, the column tests p against their copies instead of Detour's own.
 dtStatus NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter, const float* p,
                         const float* extents, dtPolyRef* ref, float* nearest,
