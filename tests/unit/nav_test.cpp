@@ -438,8 +438,9 @@ TEST(NavPlace, AgentsStandAtTheNearestMeshPoint) {
 }
 
 // Placing an agent answers exactly what the full nearest-point search does, at points over flat
-// floor, next to walls and pillars, on a deck, a ramp and between them, at several heights, and
-// at the mesh points those searches found (on an edge where the point was inside a wall).
+// floor, next to walls and pillars, on a deck, a ramp and between them, on and beside the seams of
+// the mesh's tiles, at several heights, and at the mesh points those searches found (on an edge
+// where the point was inside a wall).
 TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
   struct Scene {
     const char* name;
@@ -450,6 +451,14 @@ TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
                           {"pillars", navtest::Pillars},
                           {"deck and ramp", navtest::AddDeckAndRamp}};
   const float heights[] = {0, 0.3f, 1.9f, 2.95f};
+  // A grid, and the lines where the mesh's tiles meet (x = 0, z = 0) and just beside them.
+  std::vector<float> xs, zs;
+  for (float x = -13.3f; x < 14; x += 2.9f) xs.push_back(x);
+  for (float z = -12.7f; z < 14; z += 2.3f) zs.push_back(z);
+  for (float seam : {-0.004f, 0.0f, 0.006f}) {
+    xs.push_back(seam);
+    zs.push_back(seam);
+  }
   for (const Scene& scene : scenes) {
     SCOPED_TRACE(scene.name);
     plat::Engine e;
@@ -460,8 +469,8 @@ TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
     NavAgent& agent = o.Add<NavAgent>();
     agent.speed = 0;
     for (float y : heights)
-      for (float x = -13.3f; x < 14; x += 2.9f)
-        for (float z = -12.7f; z < 14; z += 2.3f) {
+      for (float x : xs)
+        for (float z : zs) {
           Vec3 at{x, y, z};
           for (int snapped = 0; snapped < 2; ++snapped) {
             Vec3 expected;

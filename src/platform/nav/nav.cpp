@@ -195,10 +195,12 @@ class ColumnQuery : public dtPolyQuery {
 
 dtStatus detail::NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter,
                                 const float* p, const float* extents, dtPolyRef* ref,
-                                float* nearest, PolygonShapes* shapes) {
+                                float* nearest, PolygonShapes* shapes, const ColumnIndex* columns) {
   const float column[3] = {std::min(extents[0], 0.01f), extents[1], std::min(extents[2], 0.01f)};
   ColumnQuery query(q, p, shapes);
-  if (dtStatusSucceed(q.queryPolygons(p, column, &filter, &query)) && query.found()) {
+  const bool asked = (columns && columns->Query(p, column, &filter, query)) ||
+                     dtStatusSucceed(q.queryPolygons(p, column, &filter, &query));
+  if (asked && query.found()) {
     *ref = query.found();
     dtVcopy(nearest, query.nearest());
     return DT_SUCCESS;
@@ -620,6 +622,7 @@ bool NavSystem::EnsureMesh() {
   }
   m.shared.Reset(m.mesh, &m.filter);
   m.shapes.Reset(m.mesh);
+  m.columns.Reset(m.mesh, &m.filter);
   m.shared.Links();  // made with the mesh, not by the first frame that shares a search
   stats_.ok = true;
   stats_.polygons = polygons;
@@ -681,7 +684,8 @@ bool NavSystem::Sync(NavAgent& a) {
                           std::memcmp(ext, a.unplacedExtents_, sizeof ext) == 0;
   if (a.unplacedMesh_ == m.meshBuilds && sameSearch) return false;
   dtPolyRef ref = 0;
-  if (dtStatusFailed(NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest, &m.shapes)) ||
+  if (dtStatusFailed(
+          NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest, &m.shapes, &m.columns)) ||
       !ref) {
     // Off the mesh here (a spawn point away from it): not searched again until it moves.
     a.unplacedMesh_ = m.meshBuilds;

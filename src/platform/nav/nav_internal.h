@@ -15,6 +15,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/nav/columns_internal.h"
 #include "platform/nav/crowd_internal.h"
 #include "platform/nav/nav.h"
 #include "platform/nav/nav_shared_internal.h"
@@ -52,10 +53,11 @@ inline void Halt(CrowdAgent* ag) {
 // p lies on, is the nearest by the search's own measure (distance 0), and the search keeps the
 // first such polygon it meets, which the column meets in the same order. Anything else takes the
 // full search.
-// Given shapes of q's mesh, the column tests p against their copies instead of Detour's own.
+// Given shapes of q's mesh, the column tests p against their copies instead of Detour's own;
+// given its column index, the column's polygons are looked up there.
 dtStatus NearestPolygon(const dtNavMeshQuery& q, const dtQueryFilter& filter, const float* p,
                         const float* extents, dtPolyRef* ref, float* nearest,
-                        PolygonShapes* shapes = nullptr);
+                        PolygonShapes* shapes = nullptr, const ColumnIndex* columns = nullptr);
 
 inline float ArriveDistance(const NavAgent& a) {
   return std::max(a.arriveDistance, kArriveEpsilon);
@@ -77,6 +79,7 @@ struct NavSystem::Impl {
   int registeredAgents = 0;
   detail::SharedSearches shared;  // of the current mesh
   detail::PolygonShapes shapes;   // of the current mesh, for placing agents
+  detail::ColumnIndex columns;    // of the current mesh, for placing agents
   dtPolyRef path[detail::kMaxPath];
 
   Impl() {
@@ -87,6 +90,7 @@ struct NavSystem::Impl {
   void Free() {
     shared.Reset(nullptr, nullptr);
     shapes.Reset(nullptr);
+    columns.Reset(nullptr, nullptr);
     crowd.reset();
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
