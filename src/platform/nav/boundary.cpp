@@ -141,10 +141,8 @@ void WallSearch::Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter)
   walls_.clear();
   partners_.clear();
   boxes_.clear();
-  marks_.assign(refs_.size(), Marks{});
-  mark_ = 0;
   probe_ = 0;
-  lastStart_ = 0;
+  own_ = Scratch{};
 }
 
 void WallSearch::Adopt(WallSearch&& old, const dtNavMeshQuery* query, const dtQueryFilter* filter) {
@@ -329,96 +327,120 @@ const WallSearch::Polygon& WallSearch::LearnPartners(int index) {
 }
 
 // Whether the polygon overlaps one already taken that `from` has no link to.
-bool WallSearch::OverlapsTaken(int index, const Polygon& from) {
+int WallSearch::OverlapsTaken(int index, const Polygon& from, const Scratch& s, bool learn) {
   const Polygon& known = polygons_[static_cast<size_t>(index)];
+  if (!known.partnersKnown && !learn) return -1;
   const Polygon& p = known.partnersKnown ? known : LearnPartners(index);
   for (int k = p.firstPartner; k < p.firstPartner + p.partners; ++k) {
     const int q = partners_[static_cast<size_t>(k)];
-    if (marks_[static_cast<size_t>(q)].taken != mark_) continue;
+    if (s.marks[static_cast<size_t>(q)].taken != s.mark) continue;
     bool linked = false;
     for (int j = from.firstLink; j < from.firstLink + from.links && !linked; ++j)
       linked = links_[static_cast<size_t>(j)].to == q;
-    if (!linked) return true;
+    if (!linked) return 1;
   }
-  return false;
+  return 0;
 }
 
 // Detour's neighbourhood search: breadth first from the start through edges within range, each
 // polygon closed when first reached within range, at most kMaxNodes polygons looked at; the first
-// kMaxPolygons taken. Returns how many were taken (listed in order_).
-int WallSearch::Walk(int start, const float* pos, float range) {
-  if (++mark_ == 0) {
-    std::fill(marks_.begin(), marks_.end(), Marks{});
-    mark_ = 1;
+// kMaxPolygons taken.
+int WallSearch::Walk(int start, const float* pos, float range, Scratch& s, bool learn) {
+  if (s.marks.size() != refs_.size()) {
+    s.marks.assign(refs_.size(), Marks{});
+    s.mark = 0;
   }
-  const auto s = static_cast<size_t>(start);
-  marks_[s].seen = marks_[s].closed = marks_[s].taken = mark_;
-  order_[0] = start;
+  if (++s.mark == 0) {
+    std::fill(s.marks.begin(), s.marks.end(), Marks{});
+    s.mark = 1;
+  }
+  const uint32_t mark = s.mark;
+  const auto first = static_cast<size_t>(start);
+  s.marks[first].seen = s.marks[first].closed = s.marks[first].taken = mark;
+  s.order[0] = start;
   int taken = 1, nodes = 1;
   const float rangeSqr = dtSqr(range);
   for (int head = 0; head < taken; ++head) {
-    const Polygon& cur = Known(order_[head]);
-    for (int k = cur.firstLink; k < cur.firstLink + cur.links; ++k) {
+    const Polygon* cur = Known(s.order[head], learn);
+    if (!cur) return -1;
+    for (int k = cur->firstLink; k < cur->firstLink + cur->links; ++k) {
       const Link& link = links_[static_cast<size_t>(k)];
       const auto to = static_cast<size_t>(link.to);
-      Marks& marks = marks_[to];
-      if (marks.seen != mark_) {
+      Marks& marks = s.marks[to];
+      if (marks.seen != mark) {
         if (nodes >= kMaxNodes) continue;
-        marks.seen = mark_;
+        marks.seen = mark;
         ++nodes;
       }
-      if (marks.closed == mark_ || !link.open) continue;
+      if (marks.closed == mark || !link.open) continue;
       float t;
       const float left[3] = {link.ends[0], 0, link.ends[1]},
                   right[3] = {link.ends[2], 0, link.ends[3]};
       if (DistanceToSegmentSquared(pos, left, right, t) > rangeSqr) continue;
-      marks.closed = mark_;
+      marks.closed = mark;
       const Polygon& next = polygons_[to];
-      if ((!next.partnersKnown || next.partners > 0) && OverlapsTaken(link.to, cur)) continue;
-      marks.taken = mark_;
-      order_[taken++] = link.to;
-      if (taken == kMaxPolygons) return taken;
+      if (!next.partnersKnown || next.partners > 0) {
+        const int overlaps = OverlapsTaken(link.to, *cur, s, learn);
+        if (overlaps < 0) return -1;
+        if (overlaps) continue;
+      }
+      marks.taken = mark;
+      s.order[taken++] = link.to;
+      if (taken == kMaxPolygons) break;
     }
+    if (taken == kMaxPolygons) break;
   }
+  // The walls come from every polygon taken.
+  for (int j = 0; j < taken; ++j)
+    if (!Known(s.order[j], learn)) return -1;
   return taken;
 }
 
-void WallSearch::GatherWalls(int taken, const float* pos, float range, NearWalls& out) {
+void WallSearch::GatherWalls(int taken, const float* pos, float range, const Scratch& s,
+                             NearWalls& out) {
   const float rangeSqr = dtSqr(range);
   for (int j = 0; j < taken; ++j) {
-    const Polygon& p = Known(order_[j]);
+    const Polygon& p = polygons_[static_cast<size_t>(s.order[j])];
     for (int k = p.firstWall; k < p.firstWall + p.walls; ++k) {
-      const float* s = &walls_[static_cast<size_t>(k) * 6];
+      const float* seg = &walls_[static_cast<size_t>(k) * 6];
       float t;
-      const float d = DistanceToSegmentSquared(pos, s, s + 3, t);
-      if (d <= rangeSqr) AddWall(out, d, s);
+      const float d = DistanceToSegmentSquared(pos, seg, seg + 3, t);
+      if (d <= rangeSqr) AddWall(out, d, seg);
     }
   }
 }
 
-void WallSearch::Find(dtPolyRef start, const float* pos, float range, NearWalls& out) {
+bool WallSearch::Search(dtPolyRef start, const float* pos, float range, NearWalls& out, Scratch& s,
+                        bool learn) {
   if (!start || !mesh_) {
     out.Reset();
-    return;
+    return true;
   }
-  dtVcopy(out.center, pos);
-  out.count = 0;
-  if (start == lastStart_ && range == lastRange_ &&
-      std::memcmp(pos, lastPos_, sizeof lastPos_) == 0) {
-    out.count = last_.count;
-    std::memcpy(out.segments, last_.segments, sizeof out.segments[0] * last_.count);
-    std::memcpy(out.distSqr, last_.distSqr, sizeof out.distSqr[0] * last_.count);
-    return;
+  if (start == s.lastStart && range == s.lastRange &&
+      std::memcmp(pos, s.lastPos, sizeof s.lastPos) == 0) {
+    dtVcopy(out.center, pos);
+    out.count = s.last.count;
+    std::memcpy(out.segments, s.last.segments, sizeof out.segments[0] * s.last.count);
+    std::memcpy(out.distSqr, s.last.distSqr, sizeof out.distSqr[0] * s.last.count);
+    return true;
   }
   // What Detour's search refuses: no walls.
-  if (!mesh_->isValidPolyRef(start) || !dtVisfinite(pos) || !(range >= 0) || !std::isfinite(range))
-    return;
-  const int taken = Walk(IndexOf(start), pos, range);
-  GatherWalls(taken, pos, range, out);
-  lastStart_ = start;
-  dtVcopy(lastPos_, pos);
-  lastRange_ = range;
-  last_ = out;
+  if (!mesh_->isValidPolyRef(start) || !dtVisfinite(pos) || !(range >= 0) ||
+      !std::isfinite(range)) {
+    dtVcopy(out.center, pos);
+    out.count = 0;
+    return true;
+  }
+  const int taken = Walk(IndexOf(start), pos, range, s, learn);
+  if (taken < 0) return false;
+  dtVcopy(out.center, pos);
+  out.count = 0;
+  GatherWalls(taken, pos, range, s, out);
+  s.lastStart = start;
+  dtVcopy(s.lastPos, pos);
+  s.lastRange = range;
+  s.last = out;
+  return true;
 }
 
 }  // namespace plat::nav::detail

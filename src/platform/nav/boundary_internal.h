@@ -1,7 +1,8 @@
 // The walls an agent steers by: the nearest wall segments of the polygons round it, found as
 // Detour's local boundary finds them (the same polygons in the same order, the same segments,
 // the same nearest 8), from what the static mesh says of each polygon, looked up once per crowd.
-// Private to src/platform/nav.
+// Searches that only read what is already learnt may run on several threads at once, each with
+// its own scratch. Private to src/platform/nav.
 #pragma once
 
 #include <DetourNavMesh.h>
@@ -59,6 +60,22 @@ class WallSearch {
   static constexpr int kMaxPolygons = 16;  // polygons whose walls count
   static constexpr int kMaxNodes = 64;     // polygons a search may look at
 
+  // One search's marks of a polygon: looked at, closed, taken when equal to the search's mark.
+  struct Marks {
+    uint32_t seen = 0, closed = 0, taken = 0;
+  };
+  // What a search marks as it goes, and its last answer (kept for agents that stand where the
+  // last one stood): one per thread searching at once.
+  struct Scratch {
+    std::vector<Marks> marks;
+    uint32_t mark = 0;
+    int order[kMaxPolygons];  // the taken polygons in order
+    dtPolyRef lastStart = 0;
+    float lastPos[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
+    float lastRange = -1;
+    NearWalls last;
+  };
+
   // Forgets what it knew (a new mesh). The filter outlives the search.
   void Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter);
   // Takes what `old` knew when it searched the same mesh with the same filter, else resets.
@@ -66,17 +83,21 @@ class WallSearch {
   // As dtLocalBoundary::update: the walls within `range` of pos, searched from polygon start
   // through the edges within range; polygons that overlap one already taken (seen from above,
   // another storey) are left out. Start 0: no walls and nothing searched.
-  void Find(dtPolyRef start, const float* pos, float range, NearWalls& out);
+  void Find(dtPolyRef start, const float* pos, float range, NearWalls& out) {
+    Search(start, pos, range, out, own_, true);
+  }
+  // As Find, learning nothing: false (and out unchanged) when the search meets a polygon not
+  // learnt yet. Threads may call it at once, each with its own scratch, while no one calls Find.
+  bool FindLearnt(dtPolyRef start, const float* pos, float range, NearWalls& out,
+                  Scratch& scratch) {
+    return Search(start, pos, range, out, scratch, false);
+  }
 
  private:
   struct Link {
     int to;         // the neighbour's index
     bool open;      // walkable, no off-mesh connection, with portal points
     float ends[4];  // the crossing's ends seen from above: x, z of one, x, z of the other
-  };
-  // One search's marks of a polygon: looked at, closed, taken when equal to the search's mark.
-  struct Marks {
-    uint32_t seen = 0, closed = 0, taken = 0;
   };
   struct Polygon {
     bool known = false;
@@ -91,16 +112,21 @@ class WallSearch {
 
   int IndexOf(dtPolyRef ref) const;
   Polygon& Learn(int index);
-  Polygon& Known(int index) {
+  // The polygon learnt; nullptr when it is not and `learn` is off.
+  const Polygon* Known(int index, bool learn) {
     Polygon& p = polygons_[static_cast<size_t>(index)];
-    return p.known ? p : Learn(index);
+    return p.known ? &p : learn ? &Learn(index) : nullptr;
   }
   const Polygon& LearnPartners(int index);
   void BuildBoxes();
   void Cells(const Box& b, int& x0, int& z0, int& x1, int& z1) const;
-  bool OverlapsTaken(int index, const Polygon& from);
-  int Walk(int start, const float* pos, float range);
-  void GatherWalls(int taken, const float* pos, float range, NearWalls& out);
+  // 1 when it does, 0 when not, -1 when its partners are not learnt and `learn` is off.
+  int OverlapsTaken(int index, const Polygon& from, const Scratch& s, bool learn);
+  // How many polygons were taken (in s.order); -1 when one not learnt was met and `learn` is off.
+  int Walk(int start, const float* pos, float range, Scratch& s, bool learn);
+  void GatherWalls(int taken, const float* pos, float range, const Scratch& s, NearWalls& out);
+  bool Search(dtPolyRef start, const float* pos, float range, NearWalls& out, Scratch& s,
+              bool learn);
 
   const dtNavMeshQuery* query_ = nullptr;
   const dtNavMesh* mesh_ = nullptr;
@@ -118,15 +144,7 @@ class WallSearch {
   int gridW_ = 0, gridH_ = 0;
   std::vector<uint32_t> probed_;  // candidates already looked at for the polygon of probe_
   uint32_t probe_ = 0;
-  // One search's marks: a polygon is looked at, closed, taken when its mark is the search's.
-  std::vector<Marks> marks_;
-  uint32_t mark_ = 0;
-  int order_[kMaxPolygons];  // the taken polygons in order
-  // The last answer, kept for agents that stand where the last one stood.
-  dtPolyRef lastStart_ = 0;
-  float lastPos_[3] = {FLT_MAX, FLT_MAX, FLT_MAX};
-  float lastRange_ = -1;
-  NearWalls last_;
+  Scratch own_;  // for Find
 };
 
 }  // namespace plat::nav::detail

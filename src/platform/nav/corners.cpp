@@ -1,5 +1,6 @@
 #include <DetourCommon.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/nav/boundary_internal.h"
@@ -55,9 +56,11 @@ bool PortalPoints(const dtNavMesh& mesh, dtPolyRef from, dtPolyRef to, float* le
 
 }  // namespace
 
-void CornerFinder::Reset(const dtNavMeshQuery* query, PolygonShapes* shapes) {
+void CornerFinder::Reset(const dtNavMeshQuery* query, PolygonShapes* shapes,
+                         const CornerFinder* base) {
   query_ = query;
   shapes_ = shapes;
+  base_ = base;
   portals_.clear();
   portalCount_ = 0;
 }
@@ -74,14 +77,36 @@ void CornerFinder::Grow() {
   }
 }
 
+inline const CornerFinder::Portal* CornerFinder::Known(uint64_t key) const {
+  const size_t mask = portals_.size() - 1;
+  for (size_t h = Mix(key) & mask; !portals_.empty() && portals_[h].key; h = (h + 1) & mask)
+    if (portals_[h].key == key) return &portals_[h];
+  return nullptr;
+}
+
 // The portal between two polygons of a path, looked up once for the mesh. The lookup of a known
 // one is small enough to sit in the funnel's loop.
 inline const CornerFinder::Portal& CornerFinder::PortalOf(dtPolyRef from, dtPolyRef to) {
   const uint64_t key = (static_cast<uint64_t>(from) << 32) | to;
-  const size_t mask = portals_.size() - 1;
-  for (size_t h = Mix(key) & mask; !portals_.empty() && portals_[h].key; h = (h + 1) & mask)
-    if (portals_[h].key == key) return portals_[h];
+  if (base_)
+    if (const Portal* p = base_->Known(key)) return *p;
+  if (const Portal* p = Known(key)) return *p;
   return AddPortal(key, from, to);
+}
+
+void CornerFinder::HandOn(CornerFinder& base) {
+  if (!portalCount_) return;
+  for (const Portal& p : portals_) {
+    if (!p.key || base.Known(p.key)) continue;
+    if ((base.portalCount_ + 1) * 2 > base.portals_.size()) base.Grow();
+    const size_t mask = base.portals_.size() - 1;
+    size_t h = Mix(p.key) & mask;
+    while (base.portals_[h].key) h = (h + 1) & mask;
+    base.portals_[h] = p;
+    ++base.portalCount_;
+  }
+  std::fill(portals_.begin(), portals_.end(), Portal{});
+  portalCount_ = 0;
 }
 
 const CornerFinder::Portal& CornerFinder::AddPortal(uint64_t key, dtPolyRef from, dtPolyRef to) {

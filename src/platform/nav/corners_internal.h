@@ -1,6 +1,8 @@
 // The next corners of an agent's path: Detour's string pulling (the funnel through the portals
 // between the corridor's polygons), with the portals of the static mesh remembered once found and
-// each agent's clamped end point kept while its end stays. Private to src/platform/nav.
+// each agent's clamped end point kept while its end stays. As with the polygon shapes, an overlay
+// answers from a base's portals and finds for itself only those the base lacks, so that threads
+// stepping agents at once share the base unchanged. Private to src/platform/nav.
 #pragma once
 
 #include <DetourNavMesh.h>
@@ -25,7 +27,11 @@ class CornerFinder {
   };
 
   // Forgets the portals (a new mesh); the shapes are those of the query's mesh.
-  void Reset(const dtNavMeshQuery* query, PolygonShapes* shapes);
+  // `base` (of the same mesh, or nullptr) is read, never written, until this one is reset again.
+  void Reset(const dtNavMeshQuery* query, PolygonShapes* shapes,
+             const CornerFinder* base = nullptr);
+  // Has the base keep the portals this overlay found, and forgets them.
+  void HandOn(CornerFinder& base);
   // As Detour's dtPathCorridor::findCorners: up to maxCorners - 1 corners from the corridor's
   // position, the path's end among them when near enough; points too close to the position are left
   // out.
@@ -40,6 +46,7 @@ class CornerFinder {
     bool ok;  // the polygons are linked
   };
   const Portal& PortalOf(dtPolyRef from, dtPolyRef to);
+  const Portal* Known(uint64_t key) const;
   const Portal& AddPortal(uint64_t key, dtPolyRef from, dtPolyRef to);
   void Grow();
   // startInside: start is known to lie inside path[0].
@@ -49,6 +56,7 @@ class CornerFinder {
 
   const dtNavMeshQuery* query_ = nullptr;
   PolygonShapes* shapes_ = nullptr;
+  const CornerFinder* base_ = nullptr;
   std::vector<Portal> portals_;
   size_t portalCount_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "platform/nav/crowd_internal.h"
+#include "platform/nav/nav_internal.h"
 
 namespace plat::nav::detail {
 
@@ -21,6 +22,7 @@ constexpr float kCollisionResolve = 0.7f;
 // cost more: crowds in the benchmark are mostly sparse, about one agent per cell visited.)
 constexpr float kCellsPerRange = 1;
 constexpr int kMaxCellsPerWalker = 16;  // wider cells when the walkers spread over a huge area
+constexpr int kWalkersPerChunk = 32;    // a worker's share of a threaded pass at a time
 
 bool Walking(const CrowdAgent& ag) {
   return ag.targetState != DT_CROWDAGENT_TARGET_NONE &&
@@ -97,6 +99,7 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   capacity_ = capacity;
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
+  mesh_ = mesh;
   shapes_.Reset(mesh);
   corners_.Reset(query_, &shapes_);
   wallSearch_.Adopt(std::move(learnt), query_, filter);
@@ -316,22 +319,29 @@ void Crowd::FindNeighbours(Walker& w, int self) {
 
 // Corners, shortcuts and the desired velocity: along the path, slowing for its end, pushed
 // apart from the neighbours.
-void Crowd::Steer(Walker& w) {
+void Crowd::Steer(Walker& w, Lane& lane) {
   CrowdAgent& ag = agents_[w.slot];
   const float queryRange = ag.params.collisionQueryRange;
   NearWalls& walls = ag.walls;
-  if (dtVdist2DSqr(w.pos, walls.center) > dtSqr(queryRange * 0.25f))
-    wallSearch_.Find(ag.corridor.getFirstPoly(), w.pos, queryRange, walls);
+  if (dtVdist2DSqr(w.pos, walls.center) > dtSqr(queryRange * 0.25f)) {
+    const dtPolyRef start = ag.corridor.getFirstPoly();
+    if (!threadedStep_)
+      wallSearch_.Find(start, w.pos, queryRange, walls);
+    else if (!wallSearch_.FindLearnt(start, w.pos, queryRange, walls, lane.walls))
+      lane.wallsLeft.emplace_back(static_cast<int>(&w - walkers_.data()), start);
+  }
   if (!Walking(ag)) return;  // no target: the desired velocity stays as it was cleared
-  ag.ncorners = corners_.Find(ag.corridor, ends_[static_cast<size_t>(w.slot)], ag.cornerVerts,
-                              ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS);
+  CornerFinder& corners = threadedStep_ ? lane.corners : corners_;
+  dtNavMeshQuery* query = threadedStep_ ? lane.query.get() : query_;
+  ag.ncorners = corners.Find(ag.corridor, ends_[static_cast<size_t>(w.slot)], ag.cornerVerts,
+                             ag.cornerFlags, ag.cornerPolys, DT_CROWDAGENT_MAX_CORNERS);
   if (comparing_) CompareCorners(ag);
   // A shortcut search only while the path bends: with the end as the one corner left the agent
   // already walks the straight line to it.
   const bool straight = ag.ncorners == 1 && (ag.cornerFlags[0] & DT_STRAIGHTPATH_END);
   if ((ag.params.updateFlags & DT_CROWD_OPTIMIZE_VIS) && ag.ncorners > 0 && !straight) {
     const float* target = &ag.cornerVerts[std::min(1, ag.ncorners - 1) * 3];
-    ag.corridor.optimizePathVisibility(target, ag.params.pathOptimizationRange, query_, filter_);
+    ag.corridor.optimizePathVisibility(target, ag.params.pathOptimizationRange, query, filter_);
   }
   float dvel[3];
   if (ag.params.updateFlags & DT_CROWD_ANTICIPATE_TURNS)
@@ -371,7 +381,7 @@ void Crowd::Steer(Walker& w) {
 
 // The velocity to take: sampled round the desired one against the neighbours and near walls.
 // One standing without a target and halted would only sample zeros, so it takes zero at once.
-void Crowd::PlanVelocity(Walker& w) {
+void Crowd::PlanVelocity(Walker& w, VelocitySampler& sampler) {
   const CrowdAgent& ag = agents_[w.slot];
   const bool still =
       ag.targetState == DT_CROWDAGENT_TARGET_NONE && ag.desiredSpeed == 0 && dtVlenSqr(w.dvel) == 0;
@@ -379,59 +389,69 @@ void Crowd::PlanVelocity(Walker& w) {
     dtVcopy(w.nvel, w.dvel);
     return;
   }
-  sampler_.Begin(w.pos, w.radius, w.vel, w.dvel);
+  sampler.Begin(w.pos, w.radius, w.vel, w.dvel);
   for (int j = 0; j < w.nneis; ++j) {
     const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
-    sampler_.AddCircle(o.pos, o.radius, o.vel, o.dvel);
+    sampler.AddCircle(o.pos, o.radius, o.vel, o.dvel);
   }
   const NearWalls& walls = ag.walls;
   for (int j = 0; j < walls.count; ++j) {
     const float* s = walls.segments[j];
     if (dtTriArea2D(w.pos, s, s + 3) < 0.0f) continue;
-    sampler_.AddSegment(s, s + 3);
+    sampler.AddSegment(s, s + 3);
   }
-  sampler_.Choose(ag.desiredSpeed, w.nvel);
+  sampler.Choose(ag.desiredSpeed, w.nvel);
   if (comparing_) CompareVelocity(w);
 }
 
-// Overlapping walkers pushed apart, a few passes of half the overlap each.
-void Crowd::Collide() {
-  for (int pass = 0; pass < kCollisionPasses; ++pass) {
-    for (Walker& w : walkers_) {
-      dtVset(w.disp, 0, 0, 0);
-      float weight = 0;
-      for (int j = 0; j < w.nneis; ++j) {
-        const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
-        float diff[3];
-        dtVsub(diff, w.pos, o.pos);
-        diff[1] = 0;
-        float dist = dtVlenSqr(diff);
-        if (dist > dtSqr(w.radius + o.radius)) continue;
-        dist = std::sqrt(dist);
-        float pen = (w.radius + o.radius) - dist;
-        if (dist < 0.0001f) {
-          // On top of each other: part in opposite directions across the desired velocity.
-          if (w.slot > o.slot)
-            dtVset(diff, -w.dvel[2], 0, w.dvel[0]);
-          else
-            dtVset(diff, w.dvel[2], 0, -w.dvel[0]);
-          pen = 0.01f;
-        } else {
-          pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolve;
-        }
-        dtVmad(w.disp, w.disp, diff, pen);
-        weight += 1.0f;
-      }
-      if (weight > 0.0001f) dtVscale(w.disp, w.disp, 1.0f / weight);
+// How far an overlapping walker is pushed from its neighbours: half the overlap, averaged.
+void Crowd::Overlap(Walker& w) {
+  dtVset(w.disp, 0, 0, 0);
+  float weight = 0;
+  for (int j = 0; j < w.nneis; ++j) {
+    const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
+    float diff[3];
+    dtVsub(diff, w.pos, o.pos);
+    diff[1] = 0;
+    float dist = dtVlenSqr(diff);
+    if (dist > dtSqr(w.radius + o.radius)) continue;
+    dist = std::sqrt(dist);
+    float pen = (w.radius + o.radius) - dist;
+    if (dist < 0.0001f) {
+      // On top of each other: part in opposite directions across the desired velocity.
+      if (w.slot > o.slot)
+        dtVset(diff, -w.dvel[2], 0, w.dvel[0]);
+      else
+        dtVset(diff, w.dvel[2], 0, -w.dvel[0]);
+      pen = 0.01f;
+    } else {
+      pen = (1.0f / dist) * (pen * 0.5f) * kCollisionResolve;
     }
-    for (Walker& w : walkers_) dtVadd(w.pos, w.pos, w.disp);
+    dtVmad(w.disp, w.disp, diff, pen);
+    weight += 1.0f;
+  }
+  if (weight > 0.0001f) dtVscale(w.disp, w.disp, 1.0f / weight);
+}
+
+// Overlapping walkers pushed apart, a few passes; each pass works out every push from the
+// positions before it, then moves.
+void Crowd::Collide(bool threaded) {
+  const int count = static_cast<int>(walkers_.size());
+  for (int pass = 0; pass < kCollisionPasses; ++pass) {
+    ForEach(threaded, count, [&](int i, Lane&) { Overlap(walkers_[static_cast<size_t>(i)]); });
+    ForEach(threaded, count, [&](int i, Lane&) {
+      Walker& w = walkers_[static_cast<size_t>(i)];
+      dtVadd(w.pos, w.pos, w.disp);
+    });
   }
 }
 
 // The walker's new place constrained to the mesh surface, and its state handed back.
-void Crowd::MoveOnMesh(Walker& w) {
+void Crowd::MoveOnMesh(Walker& w, Lane& lane) {
   CrowdAgent& ag = agents_[w.slot];
-  if (comparing_) {
+  if (threadedStep_) {
+    ag.corridor.movePosition(w.pos, lane.query.get(), filter_, lane.shapes);
+  } else if (comparing_) {
     Corridor before;
     before.init(ag.corridor.getPathCount() + 1);
     before.reset(ag.corridor.getFirstPoly(), ag.corridor.getPos());
@@ -453,20 +473,100 @@ void Crowd::MoveOnMesh(Walker& w) {
   ag.nneis = w.nneis;
 }
 
+void Crowd::UseWorkers(WorkerPool* pool, int minWalkers) {
+  pool_ = pool && pool->helpers() > 0 ? pool : nullptr;
+  minThreaded_ = static_cast<size_t>(std::max(minWalkers, 0));
+  lanes_.clear();
+}
+
+// One lane per worker, each with its own query and its copies over the crowd's.
+bool Crowd::ReadyLanes() {
+  const size_t wanted = static_cast<size_t>(pool_ ? pool_->helpers() + 1 : 1);
+  bool ready = true;
+  for (size_t i = 0; i < wanted; ++i) {
+    if (i == lanes_.size()) lanes_.push_back(std::make_unique<Lane>());
+    Lane& lane = *lanes_[i];
+    if (!pool_ || lane.query) continue;
+    lane.query.reset(dtAllocNavMeshQuery());
+    if (!lane.query || dtStatusFailed(lane.query->init(mesh_, kQueryNodes))) {
+      lane.query.reset();
+      ready = false;
+      continue;
+    }
+    lane.shapes.Reset(mesh_, &shapes_);
+    lane.corners.Reset(lane.query.get(), &lane.shapes, &corners_);
+  }
+  return ready && pool_;
+}
+
+template <class Fn>
+void Crowd::ForEach(bool threaded, int count, Fn fn) {
+  if (!threaded) {
+    for (int i = 0; i < count; ++i) fn(i, *lanes_[0]);
+    return;
+  }
+  pool_->Run(count, kWalkersPerChunk, [&](int begin, int end, int worker) {
+    Lane& lane = *lanes_[static_cast<size_t>(worker)];
+    for (int i = begin; i < end; ++i) fn(i, lane);
+  });
+}
+
+// Steers every walker; on a threaded step the walls a lane could not find from what is learnt
+// are searched for here after the pass, and what the lanes copied goes to the crowd's copies.
+void Crowd::SteerAll(bool threaded) {
+  ForEach(threaded, static_cast<int>(walkers_.size()), [&](int i, Lane& lane) {
+    Steer(walkers_[static_cast<size_t>(bySlot_[static_cast<size_t>(i)])], lane);
+  });
+  if (!threaded) return;
+  for (auto& lane : lanes_) {
+    for (const auto& [at, start] : lane->wallsLeft) {
+      const Walker& w = walkers_[static_cast<size_t>(at)];
+      CrowdAgent& ag = agents_[w.slot];
+      wallSearch_.Find(start, w.pos, ag.params.collisionQueryRange, ag.walls);
+    }
+    lane->wallsLeft.clear();
+    lane->corners.HandOn(corners_);
+    lane->shapes.HandOn(shapes_);
+  }
+}
+
 void Crowd::Update(float dt) {
   CollectWalkers();
   if (walkers_.empty()) return;
+  // The comparison with Detour asks its pieces one agent at a time.
+  // Without memory for a lane's query the step stays on the calling thread.
+  const bool threaded = ReadyLanes() && !comparing_ && walkers_.size() >= minThreaded_;
+  threadedStep_ = threaded;
+  const int count = static_cast<int>(walkers_.size());
   OptimizeTopology(dt);
-  for (size_t i = 0; i < walkers_.size(); ++i) FindNeighbours(walkers_[i], static_cast<int>(i));
+  ForEach(threaded, count,
+          [&](int i, Lane&) { FindNeighbours(walkers_[static_cast<size_t>(i)], i); });
   // Passes that read the agents themselves take them in slot order, through memory.
-  for (int at : bySlot_) Steer(walkers_[static_cast<size_t>(at)]);
-  for (int at : bySlot_) PlanVelocity(walkers_[static_cast<size_t>(at)]);
-  for (int at : bySlot_) {
-    Walker& w = walkers_[static_cast<size_t>(at)];
+  SteerAll(threaded);
+  ForEach(threaded, count, [&](int i, Lane& lane) {
+    PlanVelocity(walkers_[static_cast<size_t>(bySlot_[static_cast<size_t>(i)])], lane.sampler);
+  });
+  ForEach(threaded, count, [&](int i, Lane&) {
+    Walker& w = walkers_[static_cast<size_t>(i)];
     Integrate(w.pos, w.vel, w.nvel, w.maxAcceleration, dt);
-  }
-  Collide();
-  for (int at : bySlot_) MoveOnMesh(walkers_[static_cast<size_t>(at)]);
+  });
+  Collide(threaded);
+  ForEach(threaded, count, [&](int i, Lane& lane) {
+    MoveOnMesh(walkers_[static_cast<size_t>(bySlot_[static_cast<size_t>(i)])], lane);
+  });
+  if (threaded)
+    for (auto& lane : lanes_) lane->shapes.HandOn(shapes_);
 }
 
 }  // namespace plat::nav::detail
+
+namespace plat::nav {
+
+void NavSystem::SetCrowdWorkers(int helpers, int minWalkers) {
+  Impl& m = *impl_;
+  m.crowdHelpers = std::max(helpers, 0);
+  m.crowdMinThreaded = std::max(minWalkers, 0);
+  if (m.crowd) m.crowd->UseWorkers(m.CrowdWorkers(), m.crowdMinThreaded);
+}
+
+}  // namespace plat::nav

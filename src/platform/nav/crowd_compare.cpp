@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "platform/nav/crowd_internal.h"
 #include "platform/nav/nav_internal.h"
@@ -123,6 +124,38 @@ namespace plat::nav {
 
 void NavSystem::CompareCrowdWithDetour(bool on) {
   if (impl_->crowd) impl_->crowd->CompareWithDetour(on);
+}
+
+std::string NavSystem::CrowdSnapshot() const {
+  std::string out;
+  const detail::Crowd* crowd = impl_->crowd.get();
+  auto put = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+  for (int i = 0; crowd && i < crowd->capacity(); ++i) {
+    const detail::CrowdAgent& ag = *crowd->Agent(i);
+    if (!ag.active) continue;
+    put(&i, sizeof i);
+    put(&ag.state, sizeof ag.state);
+    put(ag.npos, sizeof ag.npos);
+    put(ag.vel, sizeof ag.vel);
+    put(ag.dvel, sizeof ag.dvel);
+    put(ag.nvel, sizeof ag.nvel);
+    put(&ag.desiredSpeed, sizeof ag.desiredSpeed);
+    put(&ag.nneis, sizeof ag.nneis);
+    put(&ag.ncorners, sizeof ag.ncorners);
+    const size_t corners = static_cast<size_t>(std::max(ag.ncorners, 0));
+    put(ag.cornerVerts, sizeof(float) * 3 * corners);
+    put(ag.cornerFlags, corners);
+    put(ag.cornerPolys, sizeof(dtPolyRef) * corners);
+    const int n = ag.corridor.getPathCount();
+    put(&n, sizeof n);
+    put(ag.corridor.getPath(), sizeof(dtPolyRef) * static_cast<size_t>(n));
+    put(ag.corridor.getPos(), sizeof(float) * 3);
+    put(ag.corridor.getTarget(), sizeof(float) * 3);
+    put(ag.walls.center, sizeof ag.walls.center);
+    put(&ag.walls.count, sizeof ag.walls.count);
+    put(ag.walls.segments, sizeof ag.walls.segments[0] * static_cast<size_t>(ag.walls.count));
+  }
+  return out;
 }
 
 NavSystem::CrowdComparison NavSystem::crowdComparison() const {

@@ -10,8 +10,10 @@
 #include <DetourNavMeshQuery.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "platform/core/workers.h"
 #include "platform/nav/avoidance_internal.h"
 #include "platform/nav/boundary_internal.h"
 #include "platform/nav/corners_internal.h"
@@ -49,6 +51,8 @@ class Crowd {
  public:
   static constexpr int kShortPath = 255;  // most paths: a corridor of 1 KB
   static constexpr int kMaxNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;  // nearest ones steered round
+  // Fewer walkers than this step on the calling thread: waking the helpers costs microseconds.
+  static constexpr int kThreadedWalkers = 200;
 
   Crowd() = default;
   ~Crowd();
@@ -73,6 +77,9 @@ class Crowd {
   void SetParams(int idx, const dtCrowdAgentParams& params) { agents_[idx].params = params; }
   // Forgets the target; the agent keeps its velocity until it is halted.
   void ClearTarget(int idx);
+  // Steps walk crowds of at least `minWalkers` walkers on the pool's workers (nullptr: never);
+  // the results are the same in every bit whatever the workers. The pool outlives the crowd.
+  void UseWorkers(WorkerPool* pool, int minWalkers);
   void Update(float dt);
 
   // For tests: each step also asks Detour's own pieces (its path corridor's corners and move, its
@@ -102,13 +109,36 @@ class Crowd {
     float range, maxAcceleration;
   };
 
+  // What each worker of a step has of its own; lane 0 is the calling thread's.
+  // On a threaded step every lane (the calling thread's too) searches with its own query (its
+  // node pools change), and looks polygons, portals and walls up in the crowd's copies, which stay
+  // unchanged during the pass: what they lack a lane copies for itself (shapes, portals), or leaves
+  // for the calling thread after the pass (walls, which the crowd keeps learning).
+  struct FreeQuery {
+    void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
+  };
+  struct Lane {
+    VelocitySampler sampler{AvoidanceSettings{}};
+    std::unique_ptr<dtNavMeshQuery, FreeQuery> query;  // made for the first threaded step
+    PolygonShapes shapes;
+    CornerFinder corners;  // with these shapes
+    WallSearch::Scratch walls;
+    std::vector<std::pair<int, dtPolyRef>> wallsLeft;  // walker, start polygon
+  };
+
+  // Calls fn(i, lane) for every i in [0, count), on the workers when `threaded`.
+  template <class Fn>
+  void ForEach(bool threaded, int count, Fn fn);
   void CollectWalkers();
   void OptimizeTopology(float dt);
   void FindNeighbours(Walker& w, int self);
-  void Steer(Walker& w);
-  void PlanVelocity(Walker& w);
-  void Collide();
-  void MoveOnMesh(Walker& w);
+  bool ReadyLanes();
+  void Steer(Walker& w, Lane& lane);
+  void SteerAll(bool threaded);
+  void PlanVelocity(Walker& w, VelocitySampler& sampler);
+  void Collide(bool threaded);
+  void Overlap(Walker& w);
+  void MoveOnMesh(Walker& w, Lane& lane);
   // The comparisons with Detour (crowd_compare.cpp).
   void CompareCorners(const CrowdAgent& ag);
   void CompareVelocity(const Walker& w);
@@ -119,7 +149,11 @@ class Crowd {
   std::unique_ptr<CrowdAgent[]> agents_;
   std::vector<int> pathRoom_;  // polygons each agent's corridor holds
   dtNavMeshQuery* query_ = nullptr;
-  VelocitySampler sampler_{AvoidanceSettings{}};
+  std::vector<std::unique_ptr<Lane>> lanes_;  // lane i for worker i, made with the first step
+  WorkerPool* pool_ = nullptr;
+  size_t minThreaded_ = 0;
+  bool threadedStep_ = false;  // the step runs on the lanes' own query and copies
+  const dtNavMesh* mesh_ = nullptr;
   PolygonShapes shapes_;
   CornerFinder corners_;
   std::vector<CornerFinder::End> ends_;  // per agent

@@ -650,6 +650,7 @@ bool NavSystem::MakeCrowd(int capacity) {
     log::EngineError("navigation: the agent crowd could not be created");
     return false;
   }
+  crowd->UseWorkers(m.CrowdWorkers(), m.crowdMinThreaded);
   m.crowd = std::move(crowd);
   m.crowdCapacity = capacity;
   return true;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -174,6 +175,13 @@ class NavSystem : public EngineSystem {
   };
   void CompareCrowdWithDetour(bool on);
   CrowdComparison crowdComparison() const;
+  // For tests and measurements: the crowd step runs on `helpers` threads beside the calling one
+  // (0: on it alone) once at least `minWalkers` agents walk; by default a few helpers and a few
+  // hundred walkers (docs/navigation.md). The agents move the same whatever the setting.
+  void SetCrowdWorkers(int helpers, int minWalkers);
+  // For tests: every agent's crowd state as bytes (place, velocities, corners, corridor, walls),
+  // so that two crowds can be compared bit for bit.
+  std::string CrowdSnapshot() const;
 
  private:
   struct Impl;

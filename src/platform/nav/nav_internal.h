@@ -15,6 +15,7 @@
 
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/core/workers.h"
 #include "platform/nav/columns_internal.h"
 #include "platform/nav/crowd_internal.h"
 #include "platform/nav/nav.h"
@@ -80,6 +81,10 @@ struct NavSystem::Impl {
   detail::SharedSearches shared;  // of the current mesh
   detail::PolygonShapes shapes;   // of the current mesh, for placing agents
   detail::ColumnIndex columns;    // of the current mesh, for placing agents
+  // The crowd step's helper threads: the process's, or (for tests) a pool of other size.
+  std::unique_ptr<WorkerPool> workers;
+  int crowdHelpers = WorkerPool::DefaultHelpers();
+  int crowdMinThreaded = detail::Crowd::kThreadedWalkers;
   dtPolyRef path[detail::kMaxPath];
 
   Impl() {
@@ -87,6 +92,12 @@ struct NavSystem::Impl {
     filter.setExcludeFlags(0);
   }
   ~Impl() { Free(); }
+  WorkerPool* CrowdWorkers() {
+    if (crowdHelpers == WorkerPool::DefaultHelpers()) return &WorkerPool::Shared();
+    if (!workers || workers->helpers() != crowdHelpers)
+      workers = std::make_unique<WorkerPool>(crowdHelpers);
+    return workers.get();
+  }
   void Free() {
     shared.Reset(nullptr, nullptr);
     shapes.Reset(nullptr);

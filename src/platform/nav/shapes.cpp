@@ -33,11 +33,13 @@ bool HeightInTriangle(const float* p, const float* a, const float* b, const floa
 
 }  // namespace
 
-void PolygonShapes::Reset(const dtNavMesh* mesh) {
+void PolygonShapes::Reset(const dtNavMesh* mesh, const PolygonShapes* base) {
   mesh_ = mesh;
+  base_ = base;
   tiles_.clear();
   shapes_.clear();
   tris_.clear();
+  copied_.clear();
   size_t polys = 0;
   for (int i = 0; mesh && i < mesh->getMaxTiles(); ++i) {
     const dtMeshTile* tile = mesh->getTile(i);
@@ -53,22 +55,36 @@ void PolygonShapes::Reset(const dtNavMesh* mesh) {
   place_.assign(polys, -1);
 }
 
-const PolygonShapes::Shape* PolygonShapes::Find(dtPolyRef ref) {
-  if (!mesh_) return nullptr;
+long PolygonShapes::Index(dtPolyRef ref) const {
+  if (!mesh_) return -1;
   unsigned salt = 0, it = 0, ip = 0;
   mesh_->decodePolyId(ref, salt, it, ip);
-  if (it >= tiles_.size() || ip >= tiles_[it].polys || salt != tiles_[it].salt) return nullptr;
-  int& place = place_[tiles_[it].first + ip];
+  if (it >= tiles_.size() || ip >= tiles_[it].polys || salt != tiles_[it].salt) return -1;
+  return static_cast<long>(tiles_[it].first + ip);
+}
+
+const PolygonShapes::Shape* PolygonShapes::Find(dtPolyRef ref) {
+  const long index = Index(ref);
+  if (index < 0) return nullptr;
+  if (base_) {
+    const int known = base_->place_[static_cast<size_t>(index)];
+    if (known >= 0) {
+      const Shape& s = base_->shapes_[static_cast<size_t>(known)];
+      return s.count ? &s : nullptr;
+    }
+  }
+  int& place = place_[static_cast<size_t>(index)];
   if (place < 0) {
     const dtMeshTile* tile = nullptr;
     const dtPoly* poly = nullptr;
     if (dtStatusFailed(mesh_->getTileAndPolyByRef(ref, &tile, &poly))) return nullptr;
     Shape s;
+    s.owner = this;
     if (poly->getType() == DT_POLYTYPE_GROUND) {
       s.count = poly->vertCount;
       for (int i = 0; i < s.count; ++i) dtVcopy(&s.verts[i * 3], &tile->verts[poly->verts[i] * 3]);
       // The surface triangles in Detour's order, their corners resolved.
-      const dtPolyDetail& pd = tile->detailMeshes[ip];
+      const dtPolyDetail& pd = tile->detailMeshes[static_cast<size_t>(poly - tile->polys)];
       s.firstTri = tris_.size();
       s.tris = pd.triCount;
       for (int j = 0; j < pd.triCount; ++j) {
@@ -83,9 +99,22 @@ const PolygonShapes::Shape* PolygonShapes::Find(dtPolyRef ref) {
     }
     place = static_cast<int>(shapes_.size());
     shapes_.push_back(s);
+    if (base_) copied_.push_back(ref);
   }
   const Shape& s = shapes_[static_cast<size_t>(place)];
   return s.count ? &s : nullptr;
+}
+
+void PolygonShapes::HandOn(PolygonShapes& base) {
+  if (copied_.empty()) return;
+  // The base copies them from the mesh itself: the same copies.
+  for (dtPolyRef ref : copied_) {
+    base.Find(ref);
+    place_[static_cast<size_t>(Index(ref))] = -1;
+  }
+  copied_.clear();
+  shapes_.clear();
+  tris_.clear();
 }
 
 bool PolygonShapes::Inside(const Shape& shape, const float* pos) {
@@ -101,7 +130,7 @@ bool PolygonShapes::Inside(const Shape& shape, const float* pos) {
 }
 
 bool PolygonShapes::Height(const Shape& shape, const float* pos, float& height) const {
-  const float* t = tris_.data() + shape.firstTri;
+  const float* t = shape.owner->tris_.data() + shape.firstTri;
   for (int j = 0; j < shape.tris; ++j, t += 9)
     if (HeightInTriangle(pos, t, t + 3, t + 6, height)) return true;
   return false;
