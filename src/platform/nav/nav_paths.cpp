@@ -102,7 +102,8 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
                        ag->targetRef == ag->corridor.getLastPoly();
   dtPolyRef endRef = 0;
   if (!(walking && OverPolygon(*m.query, ag->targetRef, tgt, end, endRef)) &&
-      (dtStatusFailed(m.shared.FindNearest(*m.query, tgt, kDestinationExtents, &endRef, end)) ||
+      (dtStatusFailed(m.shared.FindNearest(*m.query, tgt, kDestinationExtents, &endRef, end,
+                                           &m.shapes, &m.columns)) ||
        !endRef))
     return false;
   dtPolyRef startRef = ag->corridor.getFirstPoly();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/nav/boundary_internal.h"
+#include "platform/nav/nav_internal.h"
 #include "platform/nav/nav_shared_internal.h"
 
 namespace plat::nav::detail {
@@ -268,7 +269,8 @@ dtStatus SharedSearches::FindPath(const dtNavMeshQuery& q, dtPolyRef startRef, d
 }
 
 dtStatus SharedSearches::FindNearest(const dtNavMeshQuery& q, const float* p, const float* extents,
-                                     dtPolyRef* ref, float* nearest) {
+                                     dtPolyRef* ref, float* nearest, PolygonShapes* shapes,
+                                     const ColumnIndex* columns) {
   for (Nearest& n : nearest_)
     if (SamePoint(n.p, p) && SamePoint(n.extents, extents)) {
       n.lastUse = ++clock_;
@@ -276,7 +278,8 @@ dtStatus SharedSearches::FindNearest(const dtNavMeshQuery& q, const float* p, co
       dtVcopy(nearest, n.nearest);
       return DT_SUCCESS;
     }
-  const dtStatus st = q.findNearestPoly(p, extents, filter_, ref, nearest);
+  if (!filter_) return q.findNearestPoly(p, extents, filter_, ref, nearest);
+  const dtStatus st = NearestPolygon(q, *filter_, p, extents, ref, nearest, shapes, columns);
   if (dtStatusFailed(st) || !mesh_) return st;
   if (nearest_.size() < kMaxNearest) {
     nearest_.emplace_back();

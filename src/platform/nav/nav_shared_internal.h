@@ -14,6 +14,9 @@
 
 namespace plat::nav::detail {
 
+class ColumnIndex;
+class PolygonShapes;
+
 // The mesh's links between polygons, each taken as a place on the way to a destination: link s of
 // polygon P to its neighbour Q stands at the middle of their shared edge, reached from Q, with the
 // way on leading through P.
@@ -85,9 +88,11 @@ class SharedSearches {
   // destination grows its tree, and every request for it after that walks the tree.
   dtStatus FindPath(const dtNavMeshQuery& q, dtPolyRef startRef, dtPolyRef endRef,
                     const float* start, const float* end, dtPolyRef* path, int* count, int maxPath);
-  // As q.findNearestPoly, remembering the answers for the last few points asked for.
+  // As q.findNearestPoly, remembering the answers for the last few points asked for. Given the
+  // mesh's shapes and column index, searched as NearestPolygon does.
   dtStatus FindNearest(const dtNavMeshQuery& q, const float* p, const float* extents,
-                       dtPolyRef* ref, float* nearest);
+                       dtPolyRef* ref, float* nearest, PolygonShapes* shapes = nullptr,
+                       const ColumnIndex* columns = nullptr);
   int treesGrown() const { return treesGrown_; }
   // The mesh's links (built at the first shared search or at this call); null without a mesh or
   // where searches are not shared.
