@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -34,6 +33,46 @@ void EdgeMiddle(const dtMeshTile& tile, const dtPoly& from, const dtLink& link, 
 bool SamePoint(const float* a, const float* b) {
   return std::memcmp(a, b, 3 * sizeof(float)) == 0;
 }
+
+// The least key first. A binary heap whose sifting picks the lesser child by arithmetic rather
+// than a branch: which child is less is a coin toss the processor cannot learn.
+class KeyHeap {
+ public:
+  explicit KeyHeap(size_t room) { keys_.reserve(room); }
+  bool Empty() const { return keys_.empty(); }
+  void Push(uint64_t key) {
+    size_t i = keys_.size();
+    keys_.push_back(key);
+    while (i > 0 && keys_[(i - 1) / 2] > key) {
+      keys_[i] = keys_[(i - 1) / 2];
+      i = (i - 1) / 2;
+    }
+    keys_[i] = key;
+  }
+  uint64_t Pop() {
+    const uint64_t top = keys_[0];
+    const uint64_t last = keys_.back();
+    keys_.pop_back();
+    const size_t n = keys_.size();
+    if (n == 0) return top;
+    // Down to the bottom along the lesser children, then back up to where `last` belongs.
+    size_t i = 0;
+    for (size_t c = 1; c < n; c = 2 * i + 1) {
+      c += static_cast<size_t>(c + 1 < n) & static_cast<size_t>(keys_[c + (c + 1 < n)] < keys_[c]);
+      keys_[i] = keys_[c];
+      i = c;
+    }
+    while (i > 0 && keys_[(i - 1) / 2] > last) {
+      keys_[i] = keys_[(i - 1) / 2];
+      i = (i - 1) / 2;
+    }
+    keys_[i] = last;
+    return top;
+  }
+
+ private:
+  std::vector<uint64_t> keys_;
+};
 
 }  // namespace
 
@@ -149,12 +188,11 @@ void PathTree::Grow(const MeshLinks& m, dtPolyRef endRef, const float* end) {
   on_.assign(links.size(), -1);
   // Least cost first, ties by link index: a cost (never negative, so its bits order as it does)
   // above the index in one integer.
-  std::vector<uint64_t> open;
+  KeyHeap open(256);
   auto push = [&](float cost, int s) {
     uint32_t bits;
     std::memcpy(&bits, &cost, sizeof bits);
-    open.push_back(uint64_t{bits} << 32 | static_cast<uint32_t>(s));
-    std::push_heap(open.begin(), open.end(), std::greater<>());
+    open.Push(uint64_t{bits} << 32 | static_cast<uint32_t>(s));
   };
   for (int s = m.First(endRef); s != -1; s = links[static_cast<size_t>(s)].next) {
     const auto& l = links[static_cast<size_t>(s)];
@@ -162,10 +200,8 @@ void PathTree::Grow(const MeshLinks& m, dtPolyRef endRef, const float* end) {
     cost_[static_cast<size_t>(s)] = dtVdist(l.mid, end) * l.cost;
     push(cost_[static_cast<size_t>(s)], s);
   }
-  while (!open.empty()) {
-    std::pop_heap(open.begin(), open.end(), std::greater<>());
-    const uint64_t top = open.back();
-    open.pop_back();
+  while (!open.Empty()) {
+    const uint64_t top = open.Pop();
     const int s = static_cast<int>(top & 0xffffffffu);
     const float cost = cost_[static_cast<size_t>(s)];
     const uint32_t bits = static_cast<uint32_t>(top >> 32);
