@@ -561,6 +561,17 @@ bool GatherGeometry(Soup& soup) {
   return !bad;
 }
 
+// Placing tests points against the copies; made with the mesh, not by the first agents placed.
+void CopyEveryShape(const dtNavMesh& mesh, PolygonShapes& shapes) {
+  for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+    const dtMeshTile* tile = mesh.getTile(t);
+    if (!tile->header) continue;
+    const dtPolyRef base = mesh.getPolyRefBase(tile);
+    for (int ip = 0; ip < tile->header->polyCount; ++ip)
+      shapes.Find(base | static_cast<dtPolyRef>(ip));
+  }
+}
+
 }  // namespace
 
 bool NavSystem::EnsureMesh() {
@@ -622,6 +633,7 @@ bool NavSystem::EnsureMesh() {
   }
   m.shared.Reset(m.mesh, &m.filter);
   m.shapes.Reset(m.mesh);
+  CopyEveryShape(*m.mesh, m.shapes);
   m.columns.Reset(m.mesh, &m.filter);
   m.shared.Links();  // made with the mesh, not by the first frame that shares a search
   stats_.ok = true;
