@@ -11,11 +11,18 @@ namespace {
 
 constexpr float kReach = 0.02f;  // x and z: a column is at most a hundredth of a unit across
 constexpr float kRise = 1;       // y: far above a step's height
-constexpr float kCell = 1;       // grid cell side, units; larger for very large tiles
+constexpr float kCell = 2;       // grid cell side, units; larger for very large tiles
 constexpr int kMaxCellsASide = 256;
 constexpr int kBatch = 32;
 
 // Counted from the grid's origin, clamped to the grid (truncation rounds down where it matters).
+// The place of the tile holding v, counted from the first, clamped to the tiles.
+int TileOf(float v, float origin, float width, int first, int count) {
+  const float t = std::floor((v - origin) / width) - static_cast<float>(first);
+  if (!(t > 0)) return 0;
+  return t >= static_cast<float>(count - 1) ? count - 1 : static_cast<int>(t);
+}
+
 int CellOf(float v, float origin, float cell, int count) {
   const float c = (v - origin) / cell;
   if (!(c > 0)) return 0;
@@ -52,17 +59,39 @@ void ColumnIndex::Reset(const dtNavMesh* mesh, const dtQueryFilter* filter) {
   mesh_ = mesh;
   filter_ = filter;
   usable_ = false;
-  tileOf_.clear();
+  gridAt_.clear();
   grids_.clear();
   if (!mesh || !filter) return;
-  tileOf_.assign(static_cast<size_t>(mesh->getMaxTiles()), -1);
+  int maxX = 0, maxY = 0;
   for (int t = 0; t < mesh->getMaxTiles(); ++t) {
     const dtMeshTile* tile = mesh->getTile(t);
     if (!tile->header) continue;
     // Without a tree Detour takes the polygons by another rule; such a mesh is not indexed.
     if (tile->header->bvNodeCount == 0 && tile->header->polyCount > 0) return;
-    tileOf_[static_cast<size_t>(t)] = static_cast<int>(grids_.size());
+    if (grids_.empty()) {
+      minX_ = maxX = tile->header->x;
+      minY_ = maxY = tile->header->y;
+    }
+    minX_ = std::min(minX_, tile->header->x);
+    maxX = std::max(maxX, tile->header->x);
+    minY_ = std::min(minY_, tile->header->y);
+    maxY = std::max(maxY, tile->header->y);
     Index(*tile);
+  }
+  const dtNavMeshParams& params = *mesh->getParams();
+  orig_[0] = params.orig[0];
+  orig_[1] = params.orig[2];
+  width_ = params.tileWidth;
+  height_ = params.tileHeight;
+  spanX_ = maxX - minX_ + 1;
+  spanY_ = maxY - minY_ + 1;
+  gridAt_.assign(grids_.empty() ? 0 : static_cast<size_t>(spanX_) * static_cast<size_t>(spanY_),
+                 -1);
+  for (size_t i = 0; i < grids_.size(); ++i) {
+    const dtMeshHeader& h = *grids_[i].tile->header;
+    int& at = gridAt_[static_cast<size_t>((h.y - minY_) * spanX_ + (h.x - minX_))];
+    if (at >= 0) return;  // tiles stacked in layers: not indexed
+    at = static_cast<int>(i);
   }
   usable_ = true;
 }
@@ -70,6 +99,7 @@ void ColumnIndex::Reset(const dtNavMesh* mesh, const dtQueryFilter* filter) {
 void ColumnIndex::Index(const dtMeshTile& tile) {
   TileGrid& g = grids_.emplace_back();
   g.tile = &tile;
+  g.base = mesh_->getPolyRefBase(&tile);
   const dtMeshHeader& h = *tile.header;
   g.x0 = h.bmin[0];
   g.z0 = h.bmin[2];
@@ -113,43 +143,36 @@ bool ColumnIndex::Query(const float* p, const float* halfExtents, const dtQueryF
   if (!usable_ || filter != filter_ || !dtVisfinite(p) || halfExtents[0] > kReach / 2 ||
       halfExtents[2] > kReach / 2 || halfExtents[1] < kRise)
     return false;
-  // The tiles as Detour's query takes them.
-  float bmin[3], bmax[3];
-  dtVsub(bmin, p, halfExtents);
-  dtVadd(bmax, p, halfExtents);
-  int minx = 0, miny = 0, maxx = 0, maxy = 0;
-  mesh_->calcTileLoc(bmin, &minx, &miny);
-  mesh_->calcTileLoc(bmax, &maxx, &maxy);
-  constexpr int kMaxLayers = 32;
-  const dtMeshTile* tiles[kMaxLayers];
+  // The tiles the column reaches, in the order Detour's query takes them (rows of x, z on z).
+  const int minx = TileOf(p[0] - halfExtents[0], orig_[0], width_, minX_, spanX_);
+  const int maxx = TileOf(p[0] + halfExtents[0], orig_[0], width_, minX_, spanX_);
+  const int miny = TileOf(p[2] - halfExtents[2], orig_[1], height_, minY_, spanY_);
+  const int maxy = TileOf(p[2] + halfExtents[2], orig_[1], height_, minY_, spanY_);
   dtPoly* polys[kBatch];
   dtPolyRef refs[kBatch];
   for (int y = miny; y <= maxy; ++y)
-    for (int x = minx; x <= maxx; ++x)
-      for (int j = 0, n = mesh_->getTilesAt(x, y, tiles, kMaxLayers); j < n; ++j) {
-        const dtMeshTile& tile = *tiles[j];
-        const dtPolyRef base = mesh_->getPolyRefBase(&tile);
-        const int gi = tileOf_[mesh_->decodePolyIdTile(base)];
-        if (gi < 0) continue;
-        const TileGrid& g = grids_[static_cast<size_t>(gi)];
-        const int c = CellOf(p[2], g.z0, g.cell, g.nz) * g.nx + CellOf(p[0], g.x0, g.cell, g.nx);
-        int count = 0;
-        for (int k = g.cellStart[static_cast<size_t>(c)];
-             k < g.cellStart[static_cast<size_t>(c) + 1]; ++k) {
-          const Entry& e = g.entries[static_cast<size_t>(k)];
-          if (p[0] < e.lo[0] || p[0] > e.hi[0] || p[2] < e.lo[2] || p[2] > e.hi[2] ||
-              p[1] < e.lo[1] || p[1] > e.hi[1])
-            continue;
-          // Detour hands its own polygons over the same way.
-          polys[count] = const_cast<dtPoly*>(&tile.polys[e.poly]);
-          refs[count] = base | static_cast<dtPolyRef>(e.poly);
-          if (++count == kBatch) {
-            query.process(&tile, polys, refs, count);
-            count = 0;
-          }
+    for (int x = minx; x <= maxx; ++x) {
+      const int gi = gridAt_[static_cast<size_t>(y * spanX_ + x)];
+      if (gi < 0) continue;
+      const TileGrid& g = grids_[static_cast<size_t>(gi)];
+      const int c = CellOf(p[2], g.z0, g.cell, g.nz) * g.nx + CellOf(p[0], g.x0, g.cell, g.nx);
+      int count = 0;
+      for (int k = g.cellStart[static_cast<size_t>(c)]; k < g.cellStart[static_cast<size_t>(c) + 1];
+           ++k) {
+        const Entry& e = g.entries[static_cast<size_t>(k)];
+        if (p[0] < e.lo[0] || p[0] > e.hi[0] || p[2] < e.lo[2] || p[2] > e.hi[2] ||
+            p[1] < e.lo[1] || p[1] > e.hi[1])
+          continue;
+        // Detour hands its own polygons over the same way.
+        polys[count] = const_cast<dtPoly*>(&g.tile->polys[e.poly]);
+        refs[count] = g.base | static_cast<dtPolyRef>(e.poly);
+        if (++count == kBatch) {
+          query.process(g.tile, polys, refs, count);
+          count = 0;
         }
-        if (count > 0) query.process(&tile, polys, refs, count);
       }
+      if (count > 0) query.process(g.tile, polys, refs, count);
+    }
   return true;
 }
 

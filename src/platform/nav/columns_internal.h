@@ -30,6 +30,7 @@ class ColumnIndex {
   };
   struct TileGrid {
     const dtMeshTile* tile = nullptr;
+    dtPolyRef base = 0;
     float x0 = 0, z0 = 0, cell = 1;
     int nx = 0, nz = 0;
     std::vector<int> cellStart;  // per cell its first entry; one more at the end
@@ -40,7 +41,10 @@ class ColumnIndex {
   const dtNavMesh* mesh_ = nullptr;
   const dtQueryFilter* filter_ = nullptr;
   bool usable_ = false;
-  std::vector<int> tileOf_;  // per tile slot of the mesh, its grid in grids_; -1 without
+  // The tiles' places: tile (x, y) covers x from orig + x * width on, z likewise.
+  float orig_[2] = {}, width_ = 1, height_ = 1;
+  int minX_ = 0, minY_ = 0, spanX_ = 0, spanY_ = 0;
+  std::vector<int> gridAt_;  // per place, its tile's grid in grids_; -1 without
   std::vector<TileGrid> grids_;
 };
 
