@@ -103,7 +103,8 @@ class Component {
   SceneObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   ComponentId id_;
-  uint32_t kind_ = detail::kNoKind;  // the number of its registered type
+  uint32_t kind_ = detail::kNoKind;   // the number of its registered type
+  uint32_t orderPlace_ = UINT32_MAX;  // its index in the engine order it was last placed in
   bool enabled_ = true;
   bool created_ = false;          // OnCreated ran
   bool enabledNotified_ = false;  // OnEnabled ran and OnDisabled has not since

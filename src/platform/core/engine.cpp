@@ -128,6 +128,7 @@ Engine::~Engine() {
   for (ObjectId id : roots)
     if (SceneObject* o = Resolve(id)) Discard(*o);
   systemOrder_.clear();
+  systemSlots_.clear();
   systems_.clear();
   store_.reset();
   gCurrent = nullptr;
@@ -202,9 +203,16 @@ void Engine::Wake(Component& c) {
   }
   if (c.enabled_ && !c.enabledNotified_ && c.object_->activeInHierarchy_ && !c.destroyPending_) {
     c.enabledNotified_ = true;
-    if (!c.firstRunDone_) c.firstRunDue_ = true;
+    if (!c.firstRunDone_ && !c.firstRunDue_) MarkFirstRunDue(c);
     c.OnEnabled();
   }
+}
+
+void Engine::MarkFirstRunDue(Component& c) {
+  c.firstRunDue_ = true;
+  dueFirstRuns_.push_back(c.id_);
+  // One never placed is not in the list the step walks; one that is may come later in it.
+  if (inFirstRunStep_ && c.orderPlace_ != UINT32_MAX) dueDuringStep_ = true;
 }
 
 void Engine::Sleep(Component& c) {
@@ -300,8 +308,10 @@ void Engine::CollectOrder(SceneObject& object, std::vector<Component*>& out,
 
 void Engine::AppendRoot(SceneObject& root, std::vector<Component*>& out) {
   root.orderSlot_ = rootSpans_.size();
-  rootSpans_.push_back(RootSpan{&root, out.size(), orderedObjects_.size()});
+  const size_t first = out.size();
+  rootSpans_.push_back(RootSpan{&root, first, orderedObjects_.size()});
   CollectOrder(root, out, &orderedObjects_);
+  for (size_t i = first; i < out.size(); ++i) out[i]->orderPlace_ = static_cast<uint32_t>(i);
 }
 
 void Engine::RebuildOrder() {
@@ -389,6 +399,11 @@ const std::vector<Component*>& Engine::AllComponents() {
 std::shared_ptr<const std::vector<Component*>> Engine::OrderSnapshot() {
   UpdateOrder();
   return ordered_;
+}
+
+size_t Engine::NewSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 size_t Engine::NewListSlot() {
@@ -645,15 +660,62 @@ void Engine::RunInvokeStep() {
 // ---- Frame
 // ----------------------------------------------------------------------------------------
 
+// As a walk of the whole order would: the due components of the order as it stands, in its
+// order, each if it is enabled in the tree when its turn comes. Components added during the step
+// wait for the next frame.
 void Engine::RunFirstRunStep() {
+  if (dueFirstRuns_.empty()) return;
   const auto list = OrderSnapshot();
-  for (Component* c : *list) {
-    if (c->firstRunDue_ && EnabledInTree(*c)) {
-      c->firstRunDue_ = false;
-      c->firstRunDone_ = true;
-      c->OnFirstRun();
-    }
+  const std::vector<Component*>& order = *list;
+  std::vector<uint32_t> places;
+  for (ComponentId id : dueFirstRuns_) {
+    Component* c = Resolve(id);
+    if (c && c->firstRunDue_ && c->orderPlace_ < order.size() && order[c->orderPlace_] == c)
+      places.push_back(c->orderPlace_);
   }
+  if (!places.empty()) {
+    inFirstRunStep_ = true;
+    dueDuringStep_ = false;
+    const auto [lo, hi] = std::minmax_element(places.begin(), places.end());
+    if (places.size() * 8 >= size_t{*hi} - *lo) {
+      // Most of the span is due (a spawn): walking it costs less than sorting.
+      RunFirstRuns(order, *lo, size_t{*hi} + 1);
+    } else {
+      std::sort(places.begin(), places.end());
+      for (uint32_t place : places)
+        if (RunFirstRuns(order, place, size_t{place} + 1)) break;
+    }
+    inFirstRunStep_ = false;
+  }
+  std::erase_if(dueFirstRuns_, [this](ComponentId id) {
+    Component* c = Resolve(id);
+    return !c || !c->firstRunDue_;
+  });
+}
+
+// order[from, to) as the whole walk does it; once a first run has made another component due,
+// which may come later, on to the end of the order (true then).
+bool Engine::RunFirstRuns(const std::vector<Component*>& order, size_t from, size_t to) {
+  for (size_t i = from; i < to; ++i) {
+    Component* c = order[i];
+    if (!c->firstRunDue_ || !EnabledInTree(*c)) continue;
+    c->firstRunDue_ = false;
+    c->firstRunDone_ = true;
+    c->OnFirstRun();
+    if (dueDuringStep_) to = order.size();
+  }
+  return dueDuringStep_;
+}
+
+const std::vector<Component*>& Engine::StepMembers(KeptList<Component>& list,
+                                                   bool TypeInfo::*step) {
+  UpdateOrder();
+  if (list.version != orderVersion_) {
+    list.Refresh(*ordered_, UnchangedSince(list.version).components,
+                 [step](const Component* c) { return c->type_->*step; });
+    list.version = orderVersion_;
+  }
+  return list.items;
 }
 
 void Engine::RunFrame(double dt) {
@@ -669,22 +731,18 @@ void Engine::RunFrame(double dt) {
   float sdt = scaledFrameTime();
   if (sdt > 0)
     for (EngineSystem* s : systemOrder_) s->StepPhysics(sdt);  // 4
-  {
-    // Components added during the step wait for their first run; removed ones are only pending.
-    const auto list = OrderSnapshot();
-    for (Component* c : *list)
-      if (c->firstRunDone_ && EnabledInTree(*c)) c->OnFrame();  // 5
-  }
-  RunRoutineStep();  // 6
+  // Only types with a step of their own are called; only this function refreshes these lists, so
+  // they stay as they are while walked. Components added during the step wait for their first
+  // run; removed ones are only pending.
+  for (Component* c : StepMembers(framedList_, &TypeInfo::framed))
+    if (c->firstRunDone_ && EnabledInTree(*c)) c->OnFrame();  // 5
+  RunRoutineStep();                                           // 6
   RunInvokeStep();
   for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledFrameTime());  // 7
-  {
-    const auto list = OrderSnapshot();
-    for (Component* c : *list)
-      if (c->firstRunDone_ && EnabledInTree(*c)) c->OnAfterFrame();  // 8
-  }
-  for (EngineSystem* s : systemOrder_) s->Present(frameTime());  // 9
-  RunEndOfFrameRoutines();                                       // 10
+  for (Component* c : StepMembers(afterFramedList_, &TypeInfo::afterFramed))
+    if (c->firstRunDone_ && EnabledInTree(*c)) c->OnAfterFrame();  // 8
+  for (EngineSystem* s : systemOrder_) s->Present(frameTime());    // 9
+  RunEndOfFrameRoutines();                                         // 10
   FlushDestroyed();
   if (pendingLoad_) {
     SceneEntry entry = *pendingLoad_;

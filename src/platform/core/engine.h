@@ -144,15 +144,20 @@ class Engine {
   // ---- Facilities ---------------------------------------------------------------------------
   Store& store();
   void SetStore(std::unique_ptr<Store> store);
+  // Asked many times a frame (every agent's calls reach the navigation system): a number per
+  // system type indexes a table, where hashing the type's name cost more than most callers.
   template <class S>
   S* system() const {
-    auto it = systems_.find(std::type_index(typeid(S)));
-    return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
+    const size_t slot = SystemSlot<S>();
+    return slot < systemSlots_.size() ? static_cast<S*>(systemSlots_[slot]) : nullptr;
   }
   template <class S>
   S& AddSystem(std::unique_ptr<S> s) {
     S& ref = *s;
     systemOrder_.push_back(s.get());
+    const size_t slot = SystemSlot<S>();
+    if (slot >= systemSlots_.size()) systemSlots_.resize(slot + 1, nullptr);
+    systemSlots_[slot] = s.get();
     systems_[std::type_index(typeid(S))] = std::move(s);
     return ref;
   }
@@ -210,6 +215,12 @@ class Engine {
     std::string name;
   };
 
+  static size_t NewSystemSlot();
+  template <class S>
+  static size_t SystemSlot() {
+    static const size_t slot = NewSystemSlot();
+    return slot;
+  }
   // Each type asked for has a number for the process, its place in typeLists_.
   static size_t NewListSlot();
   template <class T>
@@ -255,6 +266,8 @@ class Engine {
   void CollectOrder(SceneObject& object, std::vector<Component*>& out,
                     std::vector<SceneObject*>* objects = nullptr);
   void RunFirstRunStep();
+  bool RunFirstRuns(const std::vector<Component*>& order, size_t from, size_t to);
+  void MarkFirstRunDue(Component& c);
   void RunRoutineStep();
   void RunInvokeStep();
   void RunEndOfFrameRoutines();
@@ -328,6 +341,14 @@ class Engine {
   // The list of a type, with the order brought up to date.
   KeptList<Component>& TypeList(size_t slot);
   std::vector<KeptList<Component>> typeLists_;  // by ListSlot
+  // The members of the order whose type has that step of its own.
+  const std::vector<Component*>& StepMembers(KeptList<Component>& list, bool TypeInfo::*step);
+  KeptList<Component> framedList_;       // components with an every-frame step of their own
+  KeptList<Component> afterFramedList_;  // and with an after-every-frame step
+  // Components whose first run is due (firstRunDue_), so the step need not walk the whole order.
+  std::vector<ComponentId> dueFirstRuns_;
+  bool inFirstRunStep_ = false;
+  bool dueDuringStep_ = false;  // a component already placed in the order became due in the step
   struct TagList : KeptList<SceneObject> {
     uint64_t tagChanges = 0;
   };
@@ -347,6 +368,7 @@ class Engine {
   std::unique_ptr<Store> store_;
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  std::vector<EngineSystem*> systemSlots_;  // by SystemSlot
 };
 
 // Facilities and game subsystems add their engine systems from their own files:

@@ -110,7 +110,11 @@ struct TypeInfo {
   std::type_index type = typeid(void);
   uint32_t kind = UINT32_MAX;  // its number among the registered types (set by the registry)
   std::function<std::unique_ptr<Component>()> create;  // components only
-  std::function<void*(Component*)> self;               // component -> its most derived object
+  // Whether the type has its own every-frame or after-every-frame step: the frame steps call only
+  // those that do (true unless known otherwise).
+  bool framed = true;
+  bool afterFramed = true;
+  std::function<void*(Component*)> self;  // component -> its most derived object
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
   // Run on each component of the type once the scene (or template copy) holding it has loaded
@@ -126,6 +130,18 @@ struct TypeInfo {
 // Converts a by-name call argument; numbers accept JSON numbers or numeric text.
 template <class A>
 bool ArgFromValue(const Value& v, A& out, std::string& error);
+
+namespace detail {
+// The hook is Component's own (empty) one. An override T hides from others reads as its own.
+template <class T>
+concept FrameFromBase = requires {
+  requires std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>;
+};
+template <class T>
+concept AfterFrameFromBase = requires {
+  requires std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>;
+};
+}  // namespace detail
 
 template <class T>
 class TypeBuilder {
@@ -227,6 +243,8 @@ class TypeRegistry {
     if constexpr (std::is_base_of_v<Component, T>) {
       info->create = [] { return std::unique_ptr<Component>(new T()); };
       info->self = [](Component* c) -> void* { return static_cast<T*>(c); };
+      info->framed = !detail::FrameFromBase<T>;
+      info->afterFramed = !detail::AfterFrameFromBase<T>;
     }
     TypeBuilder<T> builder(*info);
     T::Describe(builder);
