@@ -143,23 +143,51 @@ void SceneObject::SetParent(SceneObject* newParent, bool keepWorld) {
   PropagateActive(newParent ? newParent->activeInHierarchy_ : true);
 }
 
-Vec3 SceneObject::position() const {
-  SceneObject* p = parent();
-  return p ? p->LocalToWorld(localPosition_) : localPosition_;
+SceneObject::Pose SceneObject::WorldPose() const {
+  // Trees are shallow; a deeper one takes its chain on the heap.
+  constexpr size_t kInline = 16;
+  const SceneObject* inlineChain[kInline];
+  std::vector<const SceneObject*> deepChain;
+  size_t n = 0;
+  for (const SceneObject* o = this; o; o = o->parent(), ++n) {
+    if (n < kInline) {
+      inlineChain[n] = o;
+      continue;
+    }
+    if (deepChain.empty()) deepChain.assign(inlineChain, inlineChain + kInline);
+    deepChain.push_back(o);
+  }
+  const SceneObject* const* chain = deepChain.empty() ? inlineChain : deepChain.data();
+  const SceneObject& root = *chain[n - 1];
+  Pose pose{root.localPosition_, root.localRotation_, root.localScale_};
+  for (size_t i = n - 1; i-- > 0;) {
+    const SceneObject& c = *chain[i];
+    pose.position = pose.position + pose.rotation * Vec3::Scale(pose.scale, c.localPosition_);
+    pose.rotation = (pose.rotation * c.localRotation_).Normalized();
+    pose.scale = Vec3::Scale(pose.scale, c.localScale_);
+  }
+  return pose;
 }
 
-void SceneObject::SetPosition(Vec3 pos) {
+Vec3 SceneObject::ChildPosition() const {
+  SceneObject* p = parent();
+  if (!p) return localPosition_;
+  const Pose pose = p->WorldPose();
+  return pose.position + pose.rotation * Vec3::Scale(pose.scale, localPosition_);
+}
+
+void SceneObject::SetChildPosition(Vec3 pos) {
   SceneObject* p = parent();
   localPosition_ = p ? p->WorldToLocal(pos) : pos;
   TransformEdited();
 }
 
-Quat SceneObject::rotation() const {
+Quat SceneObject::ChildRotation() const {
   SceneObject* p = parent();
-  return p ? (p->rotation() * localRotation_).Normalized() : localRotation_;
+  return p ? (p->WorldPose().rotation * localRotation_).Normalized() : localRotation_;
 }
 
-void SceneObject::SetRotation(Quat q) {
+void SceneObject::SetChildRotation(Quat q) {
   SceneObject* p = parent();
   localRotation_ = (p ? p->rotation().Inverse() * q : q).Normalized();
   TransformEdited();
@@ -172,18 +200,20 @@ uint64_t SceneObject::LastTransformEdit() const {
 }
 
 Vec3 SceneObject::worldScale() const {
+  if (!parent_) return localScale_;
   SceneObject* p = parent();
-  return p ? Vec3::Scale(p->worldScale(), localScale_) : localScale_;
+  return p ? Vec3::Scale(p->WorldPose().scale, localScale_) : localScale_;
 }
 
 Vec3 SceneObject::LocalToWorld(Vec3 local) const {
-  Vec3 p = position();
-  return p + rotation() * Vec3::Scale(worldScale(), local);
+  const Pose pose = WorldPose();
+  return pose.position + pose.rotation * Vec3::Scale(pose.scale, local);
 }
 
 Vec3 SceneObject::WorldToLocal(Vec3 world) const {
-  Vec3 d = rotation().Inverse() * (world - position());
-  Vec3 s = worldScale();
+  const Pose pose = WorldPose();
+  Vec3 d = pose.rotation.Inverse() * (world - pose.position);
+  Vec3 s = pose.scale;
   auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safeDiv(d.x, s.x), safeDiv(d.y, s.y), safeDiv(d.z, s.z)};
 }

@@ -14,7 +14,9 @@
 
 namespace plat {
 
-class SceneObject {
+// Aligned to a cache line, whose first 64 bytes hold what the frame reads of most objects: the
+// active and destroyed flags, the parent and the local transform.
+class alignas(64) SceneObject {
  public:
   SceneObject(const SceneObject&) = delete;
   SceneObject& operator=(const SceneObject&) = delete;
@@ -80,11 +82,21 @@ class SceneObject {
   static uint64_t TransformEdits() { return transformEdits_; }
   uint64_t LastTransformEdit() const;
 
-  // Transform, world.
-  Vec3 position() const;
-  void SetPosition(Vec3 p);
-  Quat rotation() const;
-  void SetRotation(Quat q);
+  // Transform, world. A root's are its local ones.
+  Vec3 position() const { return parent_ ? ChildPosition() : localPosition_; }
+  void SetPosition(Vec3 p) {
+    if (parent_)
+      SetChildPosition(p);
+    else
+      SetLocalPosition(p);
+  }
+  Quat rotation() const { return parent_ ? ChildRotation() : localRotation_; }
+  void SetRotation(Quat q) {
+    if (parent_)
+      SetChildRotation(q);
+    else
+      SetLocalRotation(q);
+  }
   Vec3 worldEuler() const { return rotation().ToEuler(); }
   void SetWorldEuler(Vec3 e) { SetRotation(Quat::FromEuler(e)); }
   Vec3 worldScale() const;
@@ -116,25 +128,39 @@ class SceneObject {
 
   void PropagateActive(bool parentActive);
   void TransformEdited() { transformStamp_ = ++transformEdits_; }
+  // The world pose, worked out from the root down in one pass with the same arithmetic as the
+  // recursive definitions (a parent's pose, then this object's local transform in it).
+  struct Pose {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  Pose WorldPose() const;
+  Vec3 ChildPosition() const;
+  Quat ChildRotation() const;
+  void SetChildPosition(Vec3 p);
+  void SetChildRotation(Quat q);
 
-  ObjectId id_;
-  std::string name_;
-  std::string tag_ = "Untagged";
-  static inline uint64_t tagChanges_ = 0;
-  int layer_ = 0;
+  // The first cache line.
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
-  int sceneHandle_ = 0;
+  int layer_ = 0;
   ObjectId parent_;
-  std::vector<ObjectId> children_;
   Vec3 localPosition_;
   Quat localRotation_;
   Vec3 localScale_{1, 1, 1};
   static inline uint64_t transformEdits_ = 0;
   uint64_t transformStamp_ = ++transformEdits_;
-  size_t orderSlot_ = SIZE_MAX;  // its place among the roots of the engine order, while it is one
+
   std::vector<std::unique_ptr<Component>> components_;
+  std::vector<ObjectId> children_;
+  ObjectId id_;
+  int sceneHandle_ = 0;
+  size_t orderSlot_ = SIZE_MAX;  // its place among the roots of the engine order, while it is one
+  std::string name_;
+  std::string tag_ = "Untagged";
+  static inline uint64_t tagChanges_ = 0;
 };
 
 // "/A/B/C": the first name picks a root (pickRoot), the rest are children by name (the first
