@@ -10,9 +10,8 @@
 namespace {
 
 bool AnyoneChasing() {
-  for (auto* c : plat::engine().FindAll<creatures::Chaser>())
-    if (c->chasing && !c->caught) return true;
-  return false;
+  return plat::engine().FindFirstWhere<creatures::Chaser>(
+             [](const creatures::Chaser& c) { return c.chasing && !c.caught; }) != nullptr;
 }
 
 }  // namespace

@@ -117,6 +117,12 @@ TEST(EngineFind, FindsFollowEveryChangeInEngineOrder) {
     EXPECT_EQ(NameOf(e.FindFirst<FindMarkChild>()), s.firstChild);
     const plat::SceneObject* tagged = e.FindTagged("T");
     EXPECT_EQ(tagged ? tagged->name() : "-", s.tagged);
+    // The first of FindAll's answers that matches, found without collecting them.
+    auto notA = [](const FindMark& m) { return m.object().name() != "A"; };
+    const FindMark* firstNotA = nullptr;
+    for (FindMark* m : e.FindAll<FindMark>())
+      if (!firstNotA && notA(*m)) firstNotA = m;
+    EXPECT_EQ(e.FindFirstWhere<FindMark>(notA), firstNotA);
   }
 }
 

@@ -124,6 +124,14 @@ class Engine {
       if (Usable(c, includeInactive)) out.push_back(detail::KindCast<T>(c));
     return out;
   }
+  // The first of FindAll's answers for which `match` holds, without collecting the others.
+  template <class T, class Match>
+  T* FindFirstWhere(Match match, bool includeInactive = false) {
+    for (Component* c : Members<T>())
+      if (Usable(c, includeInactive))
+        if (T* t = detail::KindCast<T>(c); match(*t)) return t;
+    return nullptr;
+  }
   std::vector<Component*> FindAllByTypeName(std::string_view typeName, bool includeInactive);
 
   SceneObject* Resolve(ObjectId id) const;
