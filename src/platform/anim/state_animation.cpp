@@ -48,7 +48,7 @@ bool StateAnimation::Play(const std::string& name) {
   basePosition_ = o.localPosition();
   baseEuler_ = o.localEuler();
   baseScale_ = o.localScale();
-  Apply();
+  Apply(*s);
   return true;
 }
 
@@ -71,12 +71,11 @@ void StateAnimation::OnFrame() {
     time_ = std::fmod(time_, length);
   else if (time_ > length)
     time_ = length;
-  Apply();
+  Apply(*s);
 }
 
-void StateAnimation::Apply() {
-  const AnimState* s = Find(current_);
-  if (!s) return;
+void StateAnimation::Apply(const AnimState& state) {
+  const AnimState* s = &state;
   SceneObject& o = object();
   auto drive = [&](const AnimationCurve& c, float base, float now) {
     if (c.empty()) return now;

@@ -58,7 +58,7 @@ class StateAnimation : public Component {
  private:
   const AnimState* Find(const std::string& name) const;
   void PlayByName(std::string name) { Play(name); }
-  void Apply();
+  void Apply(const AnimState& state);  // the current state
   std::string current_;
   float time_ = 0;
   Vec3 basePosition_, baseEuler_, baseScale_{1, 1, 1};
