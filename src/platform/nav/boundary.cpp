@@ -143,6 +143,20 @@ void WallSearch::Reset(const dtNavMeshQuery* query, const dtQueryFilter* filter)
   boxes_.clear();
   probe_ = 0;
   own_ = Scratch{};
+  allLearnt_ = false;
+}
+
+void WallSearch::LearnAll() {
+  if (allLearnt_ || !mesh_) return;
+  for (size_t i = 0; i < refs_.size(); ++i) {
+    const dtMeshTile* tile = nullptr;
+    const dtPoly* poly = nullptr;
+    mesh_->getTileAndPolyByRefUnsafe(refs_[i], &tile, &poly);
+    if (poly->getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;  // never taken by a search
+    Known(static_cast<int>(i), true);
+    LearnPartners(static_cast<int>(i));
+  }
+  allLearnt_ = true;
 }
 
 void WallSearch::Adopt(WallSearch&& old, const dtNavMeshQuery* query, const dtQueryFilter* filter) {

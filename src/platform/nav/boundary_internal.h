@@ -86,6 +86,8 @@ class WallSearch {
   void Find(dtPolyRef start, const float* pos, float range, NearWalls& out) {
     Search(start, pos, range, out, own_, true);
   }
+  // Learns every polygon of the mesh (once), so that FindLearnt always finds.
+  void LearnAll();
   // As Find, learning nothing: false (and out unchanged) when the search meets a polygon not
   // learnt yet. Threads may call it at once, each with its own scratch, while no one calls Find.
   bool FindLearnt(dtPolyRef start, const float* pos, float range, NearWalls& out,
@@ -145,6 +147,7 @@ class WallSearch {
   std::vector<uint32_t> probed_;  // candidates already looked at for the polygon of probe_
   uint32_t probe_ = 0;
   Scratch own_;  // for Find
+  bool allLearnt_ = false;
 };
 
 }  // namespace plat::nav::detail

@@ -514,6 +514,8 @@ void Crowd::ForEach(bool threaded, int count, Fn fn) {
 // Steers every walker; on a threaded step the walls a lane could not find from what is learnt
 // are searched for here after the pass, and what the lanes copied goes to the crowd's copies.
 void Crowd::SteerAll(bool threaded) {
+  // The mesh's walls at once (as much as a few hundred searches learn): no search is left over.
+  if (threaded) wallSearch_.LearnAll();
   ForEach(threaded, static_cast<int>(walkers_.size()), [&](int i, Lane& lane) {
     Steer(walkers_[static_cast<size_t>(bySlot_[static_cast<size_t>(i)])], lane);
   });
