@@ -404,14 +404,18 @@ void Crowd::PlanVelocity(Walker& w, VelocitySampler& sampler) {
   if (comparing_) CompareVelocity(w);
 }
 
-// How far an overlapping walker is pushed from its neighbours: half the overlap, averaged.
-void Crowd::Overlap(Walker& w) {
+// How far an overlapping walker is pushed from its neighbours (half the overlap, averaged), the
+// positions read from `from` (3 floats a walker); its moved position goes to `to`.
+void Crowd::Overlap(int i, const float* from, float* to) {
+  Walker& w = walkers_[static_cast<size_t>(i)];
+  const float* pos = &from[static_cast<size_t>(i) * 3];
   dtVset(w.disp, 0, 0, 0);
   float weight = 0;
   for (int j = 0; j < w.nneis; ++j) {
     const Walker& o = walkers_[static_cast<size_t>(w.neis[j])];
+    const float* opos = &from[static_cast<size_t>(w.neis[j]) * 3];
     float diff[3];
-    dtVsub(diff, w.pos, o.pos);
+    dtVsub(diff, pos, opos);
     diff[1] = 0;
     float dist = dtVlenSqr(diff);
     if (dist > dtSqr(w.radius + o.radius)) continue;
@@ -431,19 +435,25 @@ void Crowd::Overlap(Walker& w) {
     weight += 1.0f;
   }
   if (weight > 0.0001f) dtVscale(w.disp, w.disp, 1.0f / weight);
+  dtVadd(&to[static_cast<size_t>(i) * 3], pos, w.disp);
 }
 
 // Overlapping walkers pushed apart, a few passes; each pass works out every push from the
-// positions before it, then moves.
+// positions before it (the positions go back and forth between two lists, one pass each way).
 void Crowd::Collide(bool threaded) {
   const int count = static_cast<int>(walkers_.size());
+  static_assert(kCollisionPasses % 2 == 0, "the last pass writes the first list");
+  positions_[0].resize(static_cast<size_t>(count) * 3);
+  positions_[1].resize(static_cast<size_t>(count) * 3);
+  for (int i = 0; i < count; ++i)
+    dtVcopy(&positions_[0][static_cast<size_t>(i) * 3], walkers_[static_cast<size_t>(i)].pos);
   for (int pass = 0; pass < kCollisionPasses; ++pass) {
-    ForEach(threaded, count, [&](int i, Lane&) { Overlap(walkers_[static_cast<size_t>(i)]); });
-    ForEach(threaded, count, [&](int i, Lane&) {
-      Walker& w = walkers_[static_cast<size_t>(i)];
-      dtVadd(w.pos, w.pos, w.disp);
-    });
+    const float* from = positions_[pass % 2].data();
+    float* to = positions_[(pass + 1) % 2].data();
+    ForEach(threaded, count, [&](int i, Lane&) { Overlap(i, from, to); });
   }
+  for (int i = 0; i < count; ++i)
+    dtVcopy(walkers_[static_cast<size_t>(i)].pos, &positions_[0][static_cast<size_t>(i) * 3]);
 }
 
 // The walker's new place constrained to the mesh surface, and its state handed back.

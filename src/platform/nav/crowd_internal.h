@@ -137,7 +137,7 @@ class Crowd {
   void SteerAll(bool threaded);
   void PlanVelocity(Walker& w, VelocitySampler& sampler);
   void Collide(bool threaded);
-  void Overlap(Walker& w);
+  void Overlap(int i, const float* from, float* to);
   void MoveOnMesh(Walker& w, Lane& lane);
   // The comparisons with Detour (crowd_compare.cpp).
   void CompareCorners(const CrowdAgent& ag);
@@ -164,8 +164,9 @@ class Crowd {
   std::vector<Walker> walkers_;
   std::vector<int> cellOf_;
   std::vector<int> cellStart_;
-  std::vector<int> next_;    // scratch: the next free place in each cell
-  std::vector<int> bySlot_;  // the walkers' places in slot order
+  std::vector<int> next_;            // scratch: the next free place in each cell
+  std::vector<int> bySlot_;          // the walkers' places in slot order
+  std::vector<float> positions_[2];  // the overlap passes' positions, 3 floats a walker
   bool comparing_ = false;
   Differences differences_;
   float cellSize_ = 1, invCellSize_ = 1;
