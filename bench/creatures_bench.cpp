@@ -119,7 +119,8 @@ BENCHMARK(BM_LevelFrameRoamingOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMicro
 // The first frame after N creatures (half of each class) spawn in a loaded level: every creature's
 // first run finds the level manager and the player and plans its first path. Goal: under 5 ms at
 // 1,000. The second frame shows what the first may have left for later.
-void FrameAfterSpawn(benchmark::State& state, int untimedFrames) {
+// helpers < 0: the crowd's own choice of worker threads.
+void FrameAfterSpawn(benchmark::State& state, int untimedFrames, int helpers = -1) {
   const int count = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -131,6 +132,7 @@ void FrameAfterSpawn(benchmark::State& state, int untimedFrames) {
         return;
       }
       auto* nav = plat::engine().system<plat::nav::NavSystem>();
+      if (nav && helpers >= 0) nav->SetCrowdWorkers(helpers, 0);
       e.RunFrame(1.0 / 60);  // the level's own first runs and its mesh
       auto& controls = e.CreateObject("Controls");
       auto& panel = e.CreateObject("Panel");
@@ -162,8 +164,24 @@ void BM_FirstFrameAfterSpawn(benchmark::State& state) {
 void BM_SecondFrameAfterSpawn(benchmark::State& state) {
   FrameAfterSpawn(state, 1);
 }
-BENCHMARK(BM_FirstFrameAfterSpawn)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SecondFrameAfterSpawn)->Arg(1000)->Unit(benchmark::kMillisecond);
+// The first frame with the crowd step on the game thread alone.
+void BM_FirstFrameAfterSpawnOneThread(benchmark::State& state) {
+  FrameAfterSpawn(state, 0, 0);
+}
+// The CPU column is the process's: the crowd's helper threads count.
+BENCHMARK(BM_FirstFrameAfterSpawn)
+    ->Arg(100)
+    ->Arg(1000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SecondFrameAfterSpawn)
+    ->Arg(1000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameAfterSpawnOneThread)
+    ->Arg(1000)
+    ->MeasureProcessCPUTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_LevelMeshBuild(benchmark::State& state) {
   plat::Engine e;

@@ -48,7 +48,8 @@ void Rearm(creatures::Chaser& c) {
   }
 }
 
-void BM_CrowdFrame(benchmark::State& state) {
+// helpers < 0: the crowd's own choice of worker threads.
+void CrowdFrame(benchmark::State& state, int helpers) {
   plat::log::SetEnabled(false);
   // The same waypoints in every run, so that instruction counts of two builds compare.
   plat::random::Seed(21);
@@ -60,6 +61,7 @@ void BM_CrowdFrame(benchmark::State& state) {
     state.SkipWithError("no navigation mesh");
     return;
   }
+  if (helpers >= 0) nav->SetCrowdWorkers(helpers, 0);
   auto& slots = e.CreateObject("Objective");
   slots.Add<lvlmanager>();
   for (const plat::Vec3& w : world.waypoints) e.CreateObject("Slot", &slots).SetPosition(w);
@@ -106,6 +108,14 @@ void BM_CrowdFrame(benchmark::State& state) {
       seconds * 1e6 / static_cast<double>(state.iterations()) / static_cast<double>(count);
 }
 
+void BM_CrowdFrame(benchmark::State& state) {
+  CrowdFrame(state, -1);
+}
+// The same on the game thread alone (the CPU column is the process's in both).
+void BM_CrowdFrameOneThread(benchmark::State& state) {
+  CrowdFrame(state, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,9 +125,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "world: %s\n", world.source.c_str());
-  auto* b = benchmark::RegisterBenchmark("BM_CrowdFrame", BM_CrowdFrame);
-  for (int n : {1, 10, 100, 300, 1000, 3000}) b->Arg(n);
-  b->Iterations(world.timedFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+  for (auto* b : {benchmark::RegisterBenchmark("BM_CrowdFrame", BM_CrowdFrame),
+                  benchmark::RegisterBenchmark("BM_CrowdFrameOneThread", BM_CrowdFrameOneThread)}) {
+    for (int n : {1, 10, 100, 300, 1000, 3000}) b->Arg(n);
+    b->Iterations(world.timedFrames)->UseManualTime()->MeasureProcessCPUTime();
+    b->Unit(benchmark::kMicrosecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
