@@ -19,7 +19,7 @@ namespace plat {
 namespace {
 
 // How long a helper (or the caller waiting for the last chunks) spins before it sleeps.
-constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr auto kSpin = std::chrono::microseconds(20);
 
 inline void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
