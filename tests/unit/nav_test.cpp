@@ -437,19 +437,21 @@ TEST(NavPlace, AgentsStandAtTheNearestMeshPoint) {
   }
 }
 
+// The scenes placement is checked on.
+struct PlacementScene {
+  const char* name;
+  void (*build)(plat::Engine&);
+};
+const PlacementScene kPlacementScenes[] = {{"floor", navtest::Floor},
+                                           {"wall", navtest::Wall},
+                                           {"pillars", navtest::Pillars},
+                                           {"deck and ramp", navtest::AddDeckAndRamp}};
+
 // Placing an agent answers exactly what the full nearest-point search does, at points over flat
 // floor, next to walls and pillars, on a deck, a ramp and between them, on and beside the seams of
 // the mesh's tiles, at several heights, and at the mesh points those searches found (on an edge
 // where the point was inside a wall).
 TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
-  struct Scene {
-    const char* name;
-    void (*build)(plat::Engine&);
-  };
-  const Scene scenes[] = {{"floor", navtest::Floor},
-                          {"wall", navtest::Wall},
-                          {"pillars", navtest::Pillars},
-                          {"deck and ramp", navtest::AddDeckAndRamp}};
   const float heights[] = {0, 0.3f, 1.9f, 2.95f};
   // A grid, and the lines where the mesh's tiles meet (x = 0, z = 0) and just beside them.
   std::vector<float> xs, zs;
@@ -459,7 +461,7 @@ TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
     xs.push_back(seam);
     zs.push_back(seam);
   }
-  for (const Scene& scene : scenes) {
+  for (const PlacementScene& scene : kPlacementScenes) {
     SCOPED_TRACE(scene.name);
     plat::Engine e;
     auto& nav = e.AddSystem(std::make_unique<NavSystem>());
@@ -490,6 +492,34 @@ TEST(NavPlace, PlacementEqualsTheFullSearchOnEachScene) {
             at = expected;
           }
         }
+  }
+}
+
+// Placing answers Detour's nearest-polygon search to the bit, polygon and point, over a grid of
+// points on each scene, on and beside the tiles' seams, at several heights, and at the mesh points
+// found there (on edges where a point was inside a wall or pillar).
+TEST(NavPlace, PlacementIsDetoursNearestPolygonToTheBit) {
+  for (const PlacementScene& scene : kPlacementScenes) {
+    SCOPED_TRACE(scene.name);
+    plat::Engine e;
+    auto& nav = e.AddSystem(std::make_unique<NavSystem>());
+    scene.build(e);
+    std::vector<Vec3> points;
+    for (float y : {0.0f, 0.02f, 0.3f, 1.9f, 2.95f, 3.3f})
+      for (float x = -14.1f; x < 15; x += 0.73f)
+        for (float z = -13.9f; z < 15; z += 0.69f) points.push_back({x, y, z});
+    for (float along = -14.1f; along < 15; along += 0.37f)
+      for (float seam : {-0.01f, -0.004f, 0.0f, 0.006f, 0.01f}) {
+        points.push_back({seam, 0, along});
+        points.push_back({along, 0, seam});
+      }
+    const size_t sampled = points.size();
+    for (size_t i = 0; i < sampled; ++i) {
+      Vec3 snapped;
+      if (nav.NearestPoint(points[i], snapped, {2, 2, 2})) points.push_back(snapped);
+    }
+    EXPECT_EQ(nav.PlacementsUnlikeDetours(points, {2, 2, 2}), 0) << points.size() << " points";
+    EXPECT_EQ(nav.PlacementsUnlikeDetours(points, {8, 8, 8}), 0) << points.size() << " points";
   }
 }
 

@@ -93,7 +93,7 @@ void ColumnIndex::Reset(const dtNavMesh* mesh, const dtQueryFilter* filter) {
     if (at >= 0) return;  // tiles stacked in layers: not indexed
     at = static_cast<int>(i);
   }
-  usable_ = true;
+  usable_ = !grids_.empty();
 }
 
 void ColumnIndex::Index(const dtMeshTile& tile) {

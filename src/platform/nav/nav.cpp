@@ -736,6 +736,24 @@ bool NavSystem::Sync(NavAgent& a) {
   return true;
 }
 
+int NavSystem::PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 halfExtents) {
+  if (!EnsureMesh()) return 0;
+  Impl& m = *impl_;
+  float ext[3];
+  ToF(halfExtents, ext);
+  int unlike = 0;
+  for (const Vec3& at : points) {
+    float p[3], placed[3] = {}, detours[3] = {};
+    ToF(at, p);
+    dtPolyRef a = 0, b = 0;
+    const dtStatus sa =
+        NearestPolygon(*m.query, m.filter, p, ext, &a, placed, &m.shapes, &m.columns);
+    const dtStatus sb = m.query->findNearestPoly(p, ext, &m.filter, &b, detours);
+    if (sa != sb || a != b || (a && std::memcmp(placed, detours, sizeof placed) != 0)) ++unlike;
+  }
+  return unlike;
+}
+
 void NavSystem::StepNavigation(float dt) {
   EnsureMesh();
   Impl& m = *impl_;
