@@ -60,7 +60,15 @@ struct WorkerPool::State {
   alignas(64) ChunkFn fn = nullptr;
   void* body = nullptr;
   int count = 0, chunk = 1;
-  alignas(64) std::atomic<int> next{0};  // first item not yet claimed
+  // Each worker's share of the chunks: it claims from its own first, then from the others' (a
+  // helper that is late or descheduled leaves its share to them). The same worker takes the same
+  // items loop after loop, so that their data stays in its cache.
+  struct alignas(64) Share {
+    std::atomic<int> next{0};  // first chunk not yet claimed
+    int end = 0;
+  };
+  std::unique_ptr<Share[]> shares;  // one per worker, made when the helpers start
+  int workers = 1;
   alignas(64) std::atomic<int> done{0};  // items finished
   // Helpers that found no loop for a while sleep here.
   alignas(64) std::mutex mutex;
@@ -70,14 +78,17 @@ struct WorkerPool::State {
   std::vector<std::thread> threads;
   bool started = false;
 
-  // Claims and runs chunks of the current loop until none is left.
+  // Claims and runs chunks of the current loop, its own share first, until none is left.
   void Work(int worker) {
-    for (;;) {
-      const int begin = next.fetch_add(chunk, std::memory_order_relaxed);
-      if (begin >= count) return;
-      const int end = std::min(begin + chunk, count);
-      fn(body, begin, end, worker);
-      done.fetch_add(end - begin, std::memory_order_release);
+    for (int k = 0; k < workers; ++k) {
+      Share& share = shares[(worker + k) % workers];
+      while (share.next.load(std::memory_order_relaxed) < share.end) {
+        const int c = share.next.fetch_add(1, std::memory_order_relaxed);
+        if (c >= share.end) break;
+        const int begin = c * chunk, end = std::min(begin + chunk, count);
+        fn(body, begin, end, worker);
+        done.fetch_add(end - begin, std::memory_order_release);
+      }
     }
   }
 
@@ -152,7 +163,14 @@ void WorkerPool::RunChunks(int count, int chunk, ChunkFn fn, void* body) {
   s.body = body;
   s.count = count;
   s.chunk = chunk;
-  s.next.store(0, std::memory_order_relaxed);
+  s.workers = static_cast<int>(s.threads.size()) + 1;
+  if (!s.shares) s.shares = std::make_unique<State::Share[]>(static_cast<size_t>(s.workers));
+  const int chunks = (count + chunk - 1) / chunk;
+  for (int w = 0; w < s.workers; ++w) {
+    State::Share& share = s.shares[w];
+    share.next.store(w * chunks / s.workers, std::memory_order_relaxed);
+    share.end = (w + 1) * chunks / s.workers;
+  }
   s.done.store(0, std::memory_order_relaxed);
   s.open.store(++s.last);
   if (s.sleepers.load() > 0) {
