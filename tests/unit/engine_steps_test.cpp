@@ -1,8 +1,9 @@
 // The engine's frame steps keep their rules while they skip work: first runs come in engine order
 // at the start step after a component was enabled (one a first run enables later in the order
 // still runs in that step, one earlier or one added waits a frame), the every-frame and
-// after-every-frame steps call every type that has such a step of its own, and world poses
-// through deep trees are those of the parent-by-parent definition.
+// after-every-frame steps call every type that has such a step of its own (a type with none of
+// its own needs no first run), and world poses through deep trees are those of the
+// parent-by-parent definition.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -168,16 +169,17 @@ TEST(EngineSteps, FrameStepsCallEveryTypeWithAStepOfItsOwnInEngineOrder) {
   const plat::TypeRegistry& types = plat::TypeRegistry::Global();
   const struct {
     const char* type;
-    bool framed, afterFramed;
-  } flags[] = {{"TestStepProbe", true, false},
-               {"TestStepProbeHeir", true, false},
-               {"TestStepQuiet", false, false},
-               {"TestStepHidden", true, true},
-               {"TestStepAfterOnly", false, true}};
+    bool firstRuns, framed, afterFramed;
+  } flags[] = {{"TestStepProbe", true, true, false},
+               {"TestStepProbeHeir", true, true, false},
+               {"TestStepQuiet", false, false, false},
+               {"TestStepHidden", false, true, true},
+               {"TestStepAfterOnly", false, false, true}};
   for (const auto& f : flags) {
     SCOPED_TRACE(f.type);
     const plat::TypeInfo* info = types.Find(f.type);
     ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->firstRuns, f.firstRuns);
     EXPECT_EQ(info->framed, f.framed);
     EXPECT_EQ(info->afterFramed, f.afterFramed);
   }

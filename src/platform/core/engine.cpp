@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cassert>
 #include <chrono>
 #include <cstdio>
@@ -209,6 +210,11 @@ void Engine::Wake(Component& c) {
 }
 
 void Engine::MarkFirstRunDue(Component& c) {
+  if (!c.type_->firstRuns && !c.type_->framed && !c.type_->afterFramed) {
+    // No step of its own would ever see it: its first run would only mark it run.
+    c.firstRunDone_ = true;
+    return;
+  }
   c.firstRunDue_ = true;
   dueFirstRuns_.push_back(c.id_);
   // One never placed is not in the list the step walks; one that is may come later in it.
@@ -676,15 +682,17 @@ void Engine::RunFirstRunStep() {
   if (!places.empty()) {
     inFirstRunStep_ = true;
     dueDuringStep_ = false;
-    const auto [lo, hi] = std::minmax_element(places.begin(), places.end());
-    if (places.size() * 8 >= size_t{*hi} - *lo) {
-      // Most of the span is due (a spawn): walking it costs less than sorting.
-      RunFirstRuns(order, *lo, size_t{*hi} + 1);
-    } else {
-      std::sort(places.begin(), places.end());
-      for (uint32_t place : places)
-        if (RunFirstRuns(order, place, size_t{place} + 1)) break;
-    }
+    // In order of place, by a bit per place from the first on: no sort, and no walk over the
+    // components between them.
+    const uint32_t lo = *std::min_element(places.begin(), places.end());
+    std::vector<uint64_t> bits((order.size() - lo + 63) / 64, 0);
+    for (uint32_t p : places) bits[(p - lo) / 64] |= uint64_t{1} << ((p - lo) % 64);
+    bool walkedToTheEnd = false;
+    for (size_t w = 0; w < bits.size() && !walkedToTheEnd; ++w)
+      for (uint64_t word = bits[w]; word && !walkedToTheEnd; word &= word - 1) {
+        const size_t place = lo + w * 64 + static_cast<size_t>(std::countr_zero(word));
+        walkedToTheEnd = RunFirstRuns(order, place, place + 1);
+      }
     inFirstRunStep_ = false;
   }
   std::erase_if(dueFirstRuns_, [this](ComponentId id) {

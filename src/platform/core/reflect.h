@@ -114,6 +114,7 @@ struct TypeInfo {
   // those that do (true unless known otherwise).
   bool framed = true;
   bool afterFramed = true;
+  bool firstRuns = true;                  // has a first-run step of its own
   std::function<void*(Component*)> self;  // component -> its most derived object
   std::vector<FieldInfo> fields;
   std::vector<OpInfo> ops;
@@ -140,6 +141,10 @@ concept FrameFromBase = requires {
 template <class T>
 concept AfterFrameFromBase = requires {
   requires std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>;
+};
+template <class T>
+concept FirstRunFromBase = requires {
+  requires std::is_same_v<decltype(&T::OnFirstRun), void (Component::*)()>;
 };
 }  // namespace detail
 
@@ -245,6 +250,7 @@ class TypeRegistry {
       info->self = [](Component* c) -> void* { return static_cast<T*>(c); };
       info->framed = !detail::FrameFromBase<T>;
       info->afterFramed = !detail::AfterFrameFromBase<T>;
+      info->firstRuns = !detail::FirstRunFromBase<T>;
     }
     TypeBuilder<T> builder(*info);
     T::Describe(builder);
