@@ -673,11 +673,20 @@ void Engine::RunFirstRunStep() {
   if (dueFirstRuns_.empty()) return;
   const auto list = OrderSnapshot();
   const std::vector<Component*>& order = *list;
+  // Fresh components, rarely in cache: found first, each asked for at once, then read.
+  std::vector<Component*> due;
+  due.reserve(dueFirstRuns_.size());
+  for (ComponentId id : dueFirstRuns_)
+    if (Component* c = Resolve(id)) {
+      __builtin_prefetch(c);
+      due.push_back(c);
+    }
   std::vector<uint32_t> places;
-  for (ComponentId id : dueFirstRuns_) {
-    Component* c = Resolve(id);
-    if (c && c->firstRunDue_ && c->orderPlace_ < order.size() && order[c->orderPlace_] == c)
+  for (Component* c : due) {
+    if (c->firstRunDue_ && c->orderPlace_ < order.size() && order[c->orderPlace_] == c) {
+      __builtin_prefetch(c->object_);
       places.push_back(c->orderPlace_);
+    }
   }
   if (!places.empty()) {
     inFirstRunStep_ = true;
@@ -715,6 +724,18 @@ bool Engine::RunFirstRuns(const std::vector<Component*>& order, size_t from, siz
   return dueDuringStep_;
 }
 
+void Engine::WalkStep(const std::vector<Component*>& members, void (Component::*step)()) {
+  // The members lie all over the heap and each is read once a frame: asking for the ones a few
+  // places ahead overlaps their cache misses.
+  constexpr size_t kAhead = 8;
+  const size_t n = members.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n) __builtin_prefetch(members[i + kAhead]);
+    Component* c = members[i];
+    if (c->firstRunDone_ && EnabledInTree(*c)) (c->*step)();
+  }
+}
+
 const std::vector<Component*>& Engine::StepMembers(KeptList<Component>& list,
                                                    bool TypeInfo::*step) {
   UpdateOrder();
@@ -742,15 +763,13 @@ void Engine::RunFrame(double dt) {
   // Only types with a step of their own are called; only this function refreshes these lists, so
   // they stay as they are while walked. Components added during the step wait for their first
   // run; removed ones are only pending.
-  for (Component* c : StepMembers(framedList_, &TypeInfo::framed))
-    if (c->firstRunDone_ && EnabledInTree(*c)) c->OnFrame();  // 5
-  RunRoutineStep();                                           // 6
+  WalkStep(StepMembers(framedList_, &TypeInfo::framed), &Component::OnFrame);  // 5
+  RunRoutineStep();                                                            // 6
   RunInvokeStep();
-  for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledFrameTime());  // 7
-  for (Component* c : StepMembers(afterFramedList_, &TypeInfo::afterFramed))
-    if (c->firstRunDone_ && EnabledInTree(*c)) c->OnAfterFrame();  // 8
-  for (EngineSystem* s : systemOrder_) s->Present(frameTime());    // 9
-  RunEndOfFrameRoutines();                                         // 10
+  for (EngineSystem* s : systemOrder_) s->StepNavigation(scaledFrameTime());                  // 7
+  WalkStep(StepMembers(afterFramedList_, &TypeInfo::afterFramed), &Component::OnAfterFrame);  // 8
+  for (EngineSystem* s : systemOrder_) s->Present(frameTime());                               // 9
+  RunEndOfFrameRoutines();                                                                    // 10
   FlushDestroyed();
   if (pendingLoad_) {
     SceneEntry entry = *pendingLoad_;

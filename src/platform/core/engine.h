@@ -276,6 +276,7 @@ class Engine {
   void RunFirstRunStep();
   bool RunFirstRuns(const std::vector<Component*>& order, size_t from, size_t to);
   void MarkFirstRunDue(Component& c);
+  void WalkStep(const std::vector<Component*>& members, void (Component::*step)());
   void RunRoutineStep();
   void RunInvokeStep();
   void RunEndOfFrameRoutines();
