@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/anim/state_animation.h"
 #include "platform/core/engine.h"
 
 namespace {
@@ -249,6 +250,34 @@ TEST(EngineSteps, WorldPosesOfShallowAndDeepTreesFollowTheirParents) {
     const plat::Vec3 f = o->forward(), g = turn * plat::Vec3{0, 0, 1};
     ExpectNear(f, g);
   }
+}
+
+// A state animation's frame runs the state played last, and none before one is played, not even
+// a state without a name (the current name reads empty then).
+TEST(EngineSteps, AStateAnimationRunsOnlyAStatePlayed) {
+  plat::Engine e;
+  auto& o = e.CreateObject("Animated");
+  auto& anim = o.Add<plat::anim::StateAnimation>();
+  for (const char* name : {"", "rise"}) {
+    plat::anim::AnimState state;
+    state.name = name;
+    state.duration = 1;
+    state.positionY = plat::AnimationCurve({{0, 0, 0, 0}, {1, name[0] ? 2.0f : 1.0f, 0, 0}});
+    anim.states.push_back(state);
+  }
+  for (int i = 0; i < 30; ++i) e.RunFrame(1.0 / 60);
+  EXPECT_EQ(o.localPosition().y, 0);
+  EXPECT_FALSE(anim.finished());
+  EXPECT_EQ(anim.currentState(), "");
+  ASSERT_TRUE(anim.Play(""));
+  for (int i = 0; i < 90; ++i) e.RunFrame(1.0 / 60);
+  EXPECT_FLOAT_EQ(o.localPosition().y, 1);
+  EXPECT_TRUE(anim.finished());
+  ASSERT_TRUE(anim.Play("rise"));
+  for (int i = 0; i < 90; ++i) e.RunFrame(1.0 / 60);
+  EXPECT_FLOAT_EQ(o.localPosition().y, 2);
+  EXPECT_FALSE(anim.Play("missing"));
+  EXPECT_EQ(anim.currentState(), "rise");
 }
 
 TEST(EngineSteps, SystemsAreFoundByTheirOwnTypeInEachEngine) {

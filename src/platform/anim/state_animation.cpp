@@ -43,6 +43,7 @@ bool StateAnimation::Play(const std::string& name) {
   const AnimState* s = Find(name);
   if (!s) return false;
   current_ = name;
+  playing_ = true;
   time_ = 0;
   SceneObject& o = object();
   basePosition_ = o.localPosition();
@@ -53,7 +54,7 @@ bool StateAnimation::Play(const std::string& name) {
 }
 
 bool StateAnimation::finished() const {
-  const AnimState* s = Find(current_);
+  const AnimState* s = playing_ ? Find(current_) : nullptr;
   return s && !s->loop && time_ >= s->Length();
 }
 
@@ -62,6 +63,8 @@ void StateAnimation::OnCreated() {
 }
 
 void StateAnimation::OnFrame() {
+  // Nothing played yet: not even a state without a name runs (the current name is empty then).
+  if (!playing_) return;
   const AnimState* s = Find(current_);
   if (!s) return;
   float length = s->Length();

@@ -60,6 +60,7 @@ class StateAnimation : public Component {
   void PlayByName(std::string name) { Play(name); }
   void Apply(const AnimState& state);  // the current state
   std::string current_;
+  bool playing_ = false;  // a state was played
   float time_ = 0;
   Vec3 basePosition_, baseEuler_, baseScale_{1, 1, 1};
 };
