@@ -65,7 +65,7 @@ class Component {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   // Enabled, on an object that is active in the hierarchy, and not yet destroyed.
-  bool IsEnabledInTree() const;
+  inline bool IsEnabledInTree() const;  // defined in object.h
   // Whether this is a T (or of a type derived from it). Every component of a registered type has
   // exactly that type, so the answer is worked out once per registered type and T.
   template <class T>

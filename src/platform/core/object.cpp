@@ -18,10 +18,6 @@ void Component::SetEnabled(bool enabled) {
   engine().NotifyEnabledChanged(*this);
 }
 
-bool Component::IsEnabledInTree() const {
-  return enabled_ && !destroyPending_ && object_->activeInTree();
-}
-
 void Component::StartRoutine(Routine routine) {
   engine().StartRoutine(*this, std::move(routine));
 }

@@ -163,6 +163,11 @@ class alignas(64) SceneObject {
   static inline uint64_t tagChanges_ = 0;
 };
 
+// Asked of many components each frame.
+inline bool Component::IsEnabledInTree() const {
+  return enabled_ && !destroyPending_ && object_->activeInTree();
+}
+
 // "/A/B/C": the first name picks a root (pickRoot), the rest are children by name (the first
 // child of that name, or pickChild); nullptr when any step is missing.
 SceneObject* FollowPath(std::string_view path,
