@@ -306,7 +306,10 @@ std::vector<SceneObject*> Engine::Roots() const {
 
 void Engine::CollectOrder(SceneObject& object, std::vector<Component*>& out,
                           std::vector<SceneObject*>* objects) {
-  if (objects) objects->push_back(&object);
+  if (objects) {
+    object.objectPlace_ = static_cast<uint32_t>(objects->size());
+    objects->push_back(&object);
+  }
   for (auto& c : object.components_) out.push_back(c.get());
   for (ObjectId id : object.children_)
     if (SceneObject* child = Resolve(id)) CollectOrder(*child, out, objects);
@@ -436,16 +439,55 @@ SceneObject* Engine::FindTagged(std::string_view tag) {
   if (it == tagLists_.end()) it = tagLists_.emplace(std::string(tag), TagList{}).first;
   TagList& list = it->second;
   if (list.version != orderVersion_ || list.tagChanges != SceneObject::TagChanges()) {
-    // A tag set anywhere may change any place of the list.
-    size_t same =
-        list.tagChanges == SceneObject::TagChanges() ? UnchangedSince(list.version).objects : 0;
-    list.Refresh(orderedObjects_, same, [tag](const SceneObject* o) { return o->tag_ == tag; });
+    if (tag == SceneObject::kUntagged) {
+      // A tag set anywhere may change any place of the list.
+      size_t same =
+          list.tagChanges == SceneObject::TagChanges() ? UnchangedSince(list.version).objects : 0;
+      list.Refresh(orderedObjects_, same, [tag](const SceneObject* o) { return o->tag_ == tag; });
+    } else {
+      TakeTaggedList(list, tag);
+    }
     list.version = orderVersion_;
     list.tagChanges = SceneObject::TagChanges();
   }
   for (SceneObject* o : list.items)
     if (o->activeInHierarchy_ && !o->destroyPending_) return o;
   return nullptr;
+}
+
+void Engine::NoteTagged(SceneObject& object) {
+  // Spawned and destroyed by the thousand with no look for a tag in between, the list would grow.
+  if (taggedObjects_.size() >= 2 * taggedKept_ + 64) {
+    std::erase_if(taggedObjects_, [this](ObjectId id) { return !Resolve(id); });
+    taggedKept_ = taggedObjects_.size();
+  }
+  taggedObjects_.push_back(object.id());
+}
+
+// The objects of the order with that tag, in its order, from the objects ever given a tag; those
+// gone or back to the default tag leave that list.
+void Engine::TakeTaggedList(TagList& list, std::string_view tag) {
+  std::vector<std::pair<uint32_t, SceneObject*>> found;
+  std::erase_if(taggedObjects_, [&](ObjectId id) {
+    SceneObject* o = Resolve(id);
+    if (!o) return true;
+    if (o->tag_ == SceneObject::kUntagged) {
+      o->tagListed_ = false;
+      return true;
+    }
+    const uint32_t place = o->objectPlace_;
+    if (o->tag_ == tag && place < orderedObjects_.size() && orderedObjects_[place] == o)
+      found.emplace_back(place, o);
+    return false;
+  });
+  taggedKept_ = taggedObjects_.size();
+  std::sort(found.begin(), found.end());
+  list.items.clear();
+  list.places.clear();
+  for (const auto& [place, o] : found) {
+    list.items.push_back(o);
+    list.places.push_back(place);
+  }
 }
 
 SceneObject* Engine::FindByPath(std::string_view path) const {

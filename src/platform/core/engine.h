@@ -181,6 +181,7 @@ class Engine {
   void NotifyActiveChanged(SceneObject& object, bool nowActive);
   void NotifyEnabledChanged(Component& component);
   void MarkOrderDirty() { orderDirty_ = true; }
+  void NoteTagged(SceneObject& object);
   int ActiveSceneHandle() const { return active_.handle; }
   int PersistentSceneHandle() const { return kPersistentScene; }
   int NewSceneHandle() { return nextSceneHandle_++; }
@@ -362,6 +363,11 @@ class Engine {
     uint64_t tagChanges = 0;
   };
   std::map<std::string, TagList, std::less<>> tagLists_;
+  // Every object given a tag other than the default one (some may have gone or lost it since): a
+  // list of a tag is taken from these, not from the whole order.
+  std::vector<ObjectId> taggedObjects_;
+  size_t taggedKept_ = 0;  // its size when those gone were last taken out
+  void TakeTaggedList(TagList& list, std::string_view tag);
   bool loading_ = false;  // the loader's first phase: components get their hooks from Awaken
 
   std::vector<RoutineSlot> routines_;

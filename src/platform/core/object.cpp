@@ -45,6 +45,15 @@ bool Component::IsCallPending(std::string_view method) const {
 
 SceneObject::~SceneObject() = default;
 
+void SceneObject::SetTag(std::string tag) {
+  tag_ = std::move(tag);
+  ++tagChanges_;
+  if (!tagListed_ && tag_ != kUntagged) {
+    tagListed_ = true;
+    engine().NoteTagged(*this);
+  }
+}
+
 void SceneObject::SetActiveFlag(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;

@@ -26,10 +26,7 @@ class alignas(64) SceneObject {
   const std::string& name() const { return name_; }
   void SetName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
-  void SetTag(std::string tag) {
-    tag_ = std::move(tag);
-    ++tagChanges_;
-  }
+  void SetTag(std::string tag);
   // Raised by every SetTag in the process, so lists of tagged objects know when to look again.
   static uint64_t TagChanges() { return tagChanges_; }
   bool HasTag(std::string_view tag) const { return tag_ == tag; }  // ordinal, case-sensitive
@@ -145,6 +142,7 @@ class alignas(64) SceneObject {
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
   bool destroyPending_ = false;
+  bool tagListed_ = false;  // on the engine's list of objects given a tag
   int layer_ = 0;
   ObjectId parent_;
   Vec3 localPosition_;
@@ -155,11 +153,13 @@ class alignas(64) SceneObject {
 
   std::vector<std::unique_ptr<Component>> components_;
   std::vector<ObjectId> children_;
+  uint32_t objectPlace_ = UINT32_MAX;  // its index in the engine's object order when last placed
   ObjectId id_;
   int sceneHandle_ = 0;
   size_t orderSlot_ = SIZE_MAX;  // its place among the roots of the engine order, while it is one
   std::string name_;
-  std::string tag_ = "Untagged";
+  static constexpr const char* kUntagged = "Untagged";
+  std::string tag_ = kUntagged;
   static inline uint64_t tagChanges_ = 0;
 };
 
