@@ -181,7 +181,8 @@ void WorkerPool::RunChunks(int count, int chunk, ChunkFn fn, void* body) {
   // The chunks helpers still hold, then the helpers that joined (they leave at once).
   WaitUntil([&] { return s.done.load(std::memory_order_acquire) == count; });
   s.open.store(0);
-  WaitUntil([&] { return s.inside.load(std::memory_order_acquire) == 0; });
+  // Sequentially consistent, as the helper's count then check: one of the two sees the other.
+  WaitUntil([&] { return s.inside.load() == 0; });
 }
 
 }  // namespace plat
