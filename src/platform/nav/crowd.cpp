@@ -103,6 +103,10 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   shapes_.Reset(mesh);
   corners_.Reset(query_, &shapes_);
   wallSearch_.Adopt(std::move(learnt), query_, filter);
+  // The walls depend on the mesh alone: learnt with the first crowd of a mesh (as the level
+  // starts), not polygon by polygon as agents first reach them or all at once when a crowd first
+  // grows big enough for threads, in the middle of play.
+  wallSearch_.LearnAll();
   ends_.assign(static_cast<size_t>(capacity), CornerFinder::End{});
   walkers_.reserve(static_cast<size_t>(capacity));
   return true;
@@ -524,8 +528,6 @@ void Crowd::ForEach(bool threaded, int count, Fn fn) {
 // Steers every walker; on a threaded step the walls a lane could not find from what is learnt
 // are searched for here after the pass, and what the lanes copied goes to the crowd's copies.
 void Crowd::SteerAll(bool threaded) {
-  // The mesh's walls at once (as much as a few hundred searches learn): no search is left over.
-  if (threaded) wallSearch_.LearnAll();
   ForEach(threaded, static_cast<int>(walkers_.size()), [&](int i, Lane& lane) {
     Steer(walkers_[static_cast<size_t>(bySlot_[static_cast<size_t>(i)])], lane);
   });
