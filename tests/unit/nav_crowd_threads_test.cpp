@@ -1,7 +1,7 @@
-// The crowd step on worker threads: crowds stepped with helpers move exactly as those stepped on
-// the calling thread alone, every agent's place, velocities, corners, corridor and walls the same
-// in every bit after every step, on an open floor, among pillars, in a dense crowd and in a
-// shipped level (with its own creatures).
+// The crowd step on worker threads: crowds placed and stepped with helpers move exactly as those
+// placed and stepped on the calling thread alone, every agent's place, velocities, corners,
+// corridor and walls the same in every bit after every step, on an open floor, among pillars, in a
+// dense crowd and in a shipped level (with its own creatures).
 #include <gtest/gtest.h>
 
 #include <cmath>

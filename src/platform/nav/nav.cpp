@@ -668,6 +668,87 @@ bool NavSystem::MakeCrowd(int capacity) {
   return true;
 }
 
+namespace {
+
+// Where placement searches for an agent standing at pos: round its feet, within these extents.
+void PlacementSearch(const NavAgent& a, Vec3 pos, float* feet, float* extents) {
+  ToF(pos - Vec3{0, a.footOffset, 0}, feet);
+  extents[0] = extents[2] = std::max(2.0f, 2 * a.radius);
+  extents[1] = std::max(a.height, 2.0f);
+}
+
+bool SameSearch(const float* feet, const float* extents, const float* otherFeet,
+                const float* otherExtents) {
+  return std::memcmp(feet, otherFeet, 3 * sizeof(float)) == 0 &&
+         std::memcmp(extents, otherExtents, 3 * sizeof(float)) == 0;
+}
+
+}  // namespace
+
+// The agent's nearest polygon and point, as NearestPolygon finds them: worked out ahead when its
+// search is the one it was worked out for, else now. The first search of a frame looks for the
+// other agents waiting to be placed: after a spawn, their searches run at once on the workers.
+dtStatus NavSystem::FindPlace(NavAgent& a, const float* feet, const float* ext, uint64_t* polygon,
+                              float* point) {
+  Impl& m = *impl_;
+  auto aheadFits = [&] {
+    return a.ahead_.mesh == m.meshBuilds && SameSearch(feet, ext, a.ahead_.feet, a.ahead_.extents);
+  };
+  if (!aheadFits()) PlaceWaitingAhead();
+  if (aheadFits()) {
+    a.ahead_.mesh = 0;
+    *polygon = a.ahead_.polygon;
+    dtVcopy(point, a.ahead_.point);
+    return a.ahead_.status;
+  }
+  dtPolyRef ref = 0;
+  const dtStatus status =
+      NearestPolygon(*m.query, m.filter, feet, ext, &ref, point, &m.shapes, &m.columns);
+  *polygon = ref;
+  return status;
+}
+
+// Once a frame: when as many agents wait to be placed as make the crowd step threaded, their
+// searches are made together on the crowd's workers. The searches only read the mesh, its
+// polygon copies and its column index, all made with the mesh.
+void NavSystem::PlaceWaitingAhead() {
+  Impl& m = *impl_;
+  const uint64_t frame = engine().frameCount() + 1;
+  if (m.placedAheadFrame == frame) return;
+  m.placedAheadFrame = frame;
+  WorkerPool* pool = m.CrowdWorkers();
+  if (!pool->helpers()) return;
+  m.waiting.clear();
+  for (auto& r : m.agents) {
+    NavAgent* b = r.get();
+    if (!b || Placed(*b)) continue;
+    Impl::Waiting w{};
+    w.agent = b;
+    PlacementSearch(*b, b->object().position(), w.feet, w.extents);
+    if (b->unplacedMesh_ == m.meshBuilds &&
+        SameSearch(w.feet, w.extents, b->unplacedFeet_, b->unplacedExtents_))
+      continue;
+    m.waiting.push_back(w);
+  }
+  if (static_cast<int>(m.waiting.size()) < std::max(m.crowdMinThreaded, 2)) return;
+  pool->Run(static_cast<int>(m.waiting.size()), 16, [&m](int begin, int end, int) {
+    for (int i = begin; i < end; ++i) {
+      Impl::Waiting& w = m.waiting[static_cast<size_t>(i)];
+      w.status = NearestPolygon(*m.query, m.filter, w.feet, w.extents, &w.polygon, w.point,
+                                &m.shapes, &m.columns);
+    }
+  });
+  for (const Impl::Waiting& w : m.waiting) {
+    NavAgent::PlaceAhead& ahead = w.agent->ahead_;
+    ahead.mesh = m.meshBuilds;
+    std::memcpy(ahead.feet, w.feet, sizeof ahead.feet);
+    std::memcpy(ahead.extents, w.extents, sizeof ahead.extents);
+    ahead.polygon = w.polygon;
+    dtVcopy(ahead.point, w.point);
+    ahead.status = w.status;
+  }
+}
+
 bool NavSystem::Sync(NavAgent& a) {
   Impl& m = *impl_;
   if (!m.mesh) return false;
@@ -690,16 +771,13 @@ bool NavSystem::Sync(NavAgent& a) {
   }
 
   float feet[3], ext[3], nearest[3];
-  ToF(pos - Vec3{0, a.footOffset, 0}, feet);
-  ext[0] = ext[2] = std::max(2.0f, 2 * a.radius);
-  ext[1] = std::max(a.height, 2.0f);
-  const bool sameSearch = std::memcmp(feet, a.unplacedFeet_, sizeof feet) == 0 &&
-                          std::memcmp(ext, a.unplacedExtents_, sizeof ext) == 0;
-  if (a.unplacedMesh_ == m.meshBuilds && sameSearch) return false;
-  dtPolyRef ref = 0;
-  if (dtStatusFailed(
-          NearestPolygon(*m.query, m.filter, feet, ext, &ref, nearest, &m.shapes, &m.columns)) ||
-      !ref) {
+  PlacementSearch(a, pos, feet, ext);
+  if (a.unplacedMesh_ == m.meshBuilds && SameSearch(feet, ext, a.unplacedFeet_, a.unplacedExtents_))
+    return false;
+  uint64_t polygon = 0;
+  const dtStatus found = FindPlace(a, feet, ext, &polygon, nearest);
+  const auto ref = static_cast<dtPolyRef>(polygon);
+  if (dtStatusFailed(found) || !ref) {
     // Off the mesh here (a spawn point away from it): not searched again until it moves.
     a.unplacedMesh_ = m.meshBuilds;
     std::memcpy(a.unplacedFeet_, feet, sizeof feet);

@@ -110,6 +110,15 @@ class NavAgent : public Component {
   // The last place it could not be put on the mesh: the same search on the same mesh fails again.
   uint64_t unplacedMesh_ = 0;  // 0: none
   float unplacedFeet_[3] = {}, unplacedExtents_[3] = {};
+  // Its place on the mesh worked out ahead (with many others waiting to be placed), for the
+  // search from these feet with these extents.
+  struct PlaceAhead {
+    uint64_t mesh = 0;  // 0: none
+    float feet[3] = {}, extents[3] = {};
+    uint64_t polygon = 0;
+    float point[3] = {};
+    unsigned status = 0;
+  } ahead_;
 };
 
 struct NavBuildStats {
@@ -190,6 +199,9 @@ class NavSystem : public EngineSystem {
   struct Impl;
   bool Placed(const NavAgent& agent) const;
   bool Sync(NavAgent& agent);  // places or re-places after a teleport
+  unsigned FindPlace(NavAgent& agent, const float* feet, const float* extents, uint64_t* polygon,
+                     float* point);
+  void PlaceWaitingAhead();
   bool ApplyPath(NavAgent& agent, Vec3 target);
   bool MoveEnd(NavAgent& agent, const float* end);
   bool MakeCrowd(int capacity);
