@@ -518,8 +518,16 @@ TEST(NavPlace, PlacementIsDetoursNearestPolygonToTheBit) {
       Vec3 snapped;
       if (nav.NearestPoint(points[i], snapped, {2, 2, 2})) points.push_back(snapped);
     }
-    EXPECT_EQ(nav.PlacementsUnlikeDetours(points, {2, 2, 2}), 0) << points.size() << " points";
-    EXPECT_EQ(nav.PlacementsUnlikeDetours(points, {8, 8, 8}), 0) << points.size() << " points";
+#if defined(__aarch64__)
+    // The compiler fuses multiply-adds in our copies' height test and in the library at different
+    // places: the same polygon, the point to rounding.
+    constexpr float kRounding = 0.001f;
+#else
+    constexpr float kRounding = 0;
+#endif
+    for (Vec3 extents : {Vec3{2, 2, 2}, Vec3{8, 8, 8}})
+      EXPECT_EQ(nav.PlacementsUnlikeDetours(points, extents, kRounding), 0)
+          << points.size() << " points, extents " << extents.x;
   }
 }
 

@@ -814,7 +814,8 @@ bool NavSystem::Sync(NavAgent& a) {
   return true;
 }
 
-int NavSystem::PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 halfExtents) {
+int NavSystem::PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 halfExtents,
+                                       float rounding) {
   if (!EnsureMesh()) return 0;
   Impl& m = *impl_;
   float ext[3];
@@ -827,7 +828,9 @@ int NavSystem::PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 hal
     const dtStatus sa =
         NearestPolygon(*m.query, m.filter, p, ext, &a, placed, &m.shapes, &m.columns);
     const dtStatus sb = m.query->findNearestPoly(p, ext, &m.filter, &b, detours);
-    if (sa != sb || a != b || (a && std::memcmp(placed, detours, sizeof placed) != 0)) ++unlike;
+    const bool samePoint = rounding > 0 ? dtVdistSqr(placed, detours) <= rounding * rounding
+                                        : std::memcmp(placed, detours, sizeof placed) == 0;
+    if (sa != sb || a != b || (a && !samePoint)) ++unlike;
   }
   return unlike;
 }

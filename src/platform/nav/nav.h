@@ -185,8 +185,10 @@ class NavSystem : public EngineSystem {
   void CompareCrowdWithDetour(bool on);
   CrowdComparison crowdComparison() const;
   // For tests: of these points (an agent's feet, searched within halfExtents), how many placing
-  // would put on another polygon or point, in any bit, than Detour's nearest-polygon search.
-  int PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 halfExtents);
+  // would put on another polygon or point than Detour's nearest-polygon search: a point apart in
+  // any bit, or with `rounding`, farther apart than that.
+  int PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 halfExtents,
+                              float rounding = 0);
   // For tests and measurements: the crowd step runs on `helpers` threads beside the calling one
   // (0: on it alone) once at least `minWalkers` agents walk; by default a few helpers and a few
   // hundred walkers (docs/navigation.md). The agents move the same whatever the setting.
