@@ -159,17 +159,7 @@ std::string NavSystem::CrowdSnapshot() const {
 }
 
 NavSystem::CrowdComparison NavSystem::crowdComparison() const {
-  CrowdComparison c;
-  if (!impl_->crowd) return c;
-  const detail::Crowd::Differences& d = impl_->crowd->differences();
-  c.steps = d.steps;
-  c.corners = d.corners;
-  c.moves = d.moves;
-  c.velocities = d.velocities;
-  c.cornersApart = d.cornersApart;
-  c.movesApart = d.movesApart;
-  c.velocitiesApart = d.velocitiesApart;
-  return c;
+  return impl_->crowd ? impl_->crowd->differences() : CrowdComparison{};
 }
 
 }  // namespace plat::nav

@@ -18,6 +18,7 @@
 #include "platform/nav/boundary_internal.h"
 #include "platform/nav/corners_internal.h"
 #include "platform/nav/corridor_internal.h"
+#include "platform/nav/nav.h"
 #include "platform/nav/shapes_internal.h"
 
 namespace plat::nav::detail {
@@ -85,11 +86,7 @@ class Crowd {
   // For tests: each step also asks Detour's own pieces (its path corridor's corners and move, its
   // obstacle avoidance query) and counts the agents whose answers differ from ours in any bit,
   // and those that differ by more than rounding.
-  struct Differences {
-    long steps = 0;  // agent steps compared
-    long corners = 0, moves = 0, velocities = 0;
-    long cornersApart = 0, movesApart = 0, velocitiesApart = 0;
-  };
+  using Differences = NavSystem::CrowdComparison;
   void CompareWithDetour(bool on) { comparing_ = on; }
   const Differences& differences() const { return differences_; }
 
@@ -113,7 +110,8 @@ class Crowd {
   // On a threaded step every lane (the calling thread's too) searches with its own query (its
   // node pools change), and looks polygons, portals and walls up in the crowd's copies, which stay
   // unchanged during the pass: what they lack a lane copies for itself (shapes, portals), or leaves
-  // for the calling thread after the pass (walls, which the crowd keeps learning).
+  // for the calling thread after the pass (a wall search meeting a polygon not learnt; the crowd
+  // learns the whole mesh when it is made, so that is only a safeguard).
   struct FreeQuery {
     void operator()(dtNavMeshQuery* q) const { dtFreeNavMeshQuery(q); }
   };

@@ -685,6 +685,10 @@ bool SameSearch(const float* feet, const float* extents, const float* otherFeet,
 
 }  // namespace
 
+bool NavAgent::FoundNothingBefore(uint64_t mesh, const float* feet, const float* extents) const {
+  return unplacedMesh_ == mesh && SameSearch(feet, extents, unplacedFeet_, unplacedExtents_);
+}
+
 // The agent's nearest polygon and point, as NearestPolygon finds them: worked out ahead when its
 // search is the one it was worked out for, else now. The first search of a frame looks for the
 // other agents waiting to be placed: after a spawn, their searches run at once on the workers.
@@ -722,31 +726,23 @@ void NavSystem::PlaceWaitingAhead() {
   for (auto& r : m.agents) {
     NavAgent* b = r.get();
     if (!b || Placed(*b)) continue;
-    Impl::Waiting w{};
-    w.agent = b;
-    PlacementSearch(*b, b->object().position(), w.feet, w.extents);
-    if (b->unplacedMesh_ == m.meshBuilds &&
-        SameSearch(w.feet, w.extents, b->unplacedFeet_, b->unplacedExtents_))
-      continue;
-    m.waiting.push_back(w);
+    NavAgent::PlaceAhead& ahead = b->ahead_;
+    ahead.mesh = 0;  // its feet change: no answer until the search below
+    PlacementSearch(*b, b->object().position(), ahead.feet, ahead.extents);
+    if (!b->FoundNothingBefore(m.meshBuilds, ahead.feet, ahead.extents)) m.waiting.push_back(b);
   }
   if (static_cast<int>(m.waiting.size()) < std::max(m.crowdMinThreaded, 2)) return;
+  // Each search writes only its own agent's answer.
   pool->Run(static_cast<int>(m.waiting.size()), 16, [&m](int begin, int end, int) {
     for (int i = begin; i < end; ++i) {
-      Impl::Waiting& w = m.waiting[static_cast<size_t>(i)];
-      w.status = NearestPolygon(*m.query, m.filter, w.feet, w.extents, &w.polygon, w.point,
-                                &m.shapes, &m.columns);
+      NavAgent::PlaceAhead& ahead = m.waiting[static_cast<size_t>(i)]->ahead_;
+      dtPolyRef ref = 0;
+      ahead.status = NearestPolygon(*m.query, m.filter, ahead.feet, ahead.extents, &ref,
+                                    ahead.point, &m.shapes, &m.columns);
+      ahead.polygon = ref;
+      ahead.mesh = m.meshBuilds;
     }
   });
-  for (const Impl::Waiting& w : m.waiting) {
-    NavAgent::PlaceAhead& ahead = w.agent->ahead_;
-    ahead.mesh = m.meshBuilds;
-    std::memcpy(ahead.feet, w.feet, sizeof ahead.feet);
-    std::memcpy(ahead.extents, w.extents, sizeof ahead.extents);
-    ahead.polygon = w.polygon;
-    dtVcopy(ahead.point, w.point);
-    ahead.status = w.status;
-  }
 }
 
 bool NavSystem::Sync(NavAgent& a) {
@@ -772,8 +768,7 @@ bool NavSystem::Sync(NavAgent& a) {
 
   float feet[3], ext[3], nearest[3];
   PlacementSearch(a, pos, feet, ext);
-  if (a.unplacedMesh_ == m.meshBuilds && SameSearch(feet, ext, a.unplacedFeet_, a.unplacedExtents_))
-    return false;
+  if (a.FoundNothingBefore(m.meshBuilds, feet, ext)) return false;
   uint64_t polygon = 0;
   const dtStatus found = FindPlace(a, feet, ext, &polygon, nearest);
   const auto ref = static_cast<dtPolyRef>(polygon);

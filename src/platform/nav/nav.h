@@ -110,6 +110,7 @@ class NavAgent : public Component {
   // The last place it could not be put on the mesh: the same search on the same mesh fails again.
   uint64_t unplacedMesh_ = 0;  // 0: none
   float unplacedFeet_[3] = {}, unplacedExtents_[3] = {};
+  bool FoundNothingBefore(uint64_t mesh, const float* feet, const float* extents) const;
   // Its place on the mesh worked out ahead (with many others waiting to be placed), for the
   // search from these feet with these extents.
   struct PlaceAhead {

@@ -85,15 +85,8 @@ struct NavSystem::Impl {
   std::unique_ptr<WorkerPool> workers;
   int crowdHelpers = WorkerPool::DefaultHelpers();
   int crowdMinThreaded = detail::Crowd::kThreadedWalkers;
-  uint64_t placedAheadFrame = 0;  // the engine frame + 1 of the last look for agents waiting
-  struct Waiting {
-    NavAgent* agent;
-    float feet[3], extents[3];
-    dtPolyRef polygon;
-    float point[3];
-    dtStatus status;
-  };
-  std::vector<Waiting> waiting;  // scratch
+  uint64_t placedAheadFrame = 0;   // the engine frame + 1 of the last look for agents waiting
+  std::vector<NavAgent*> waiting;  // scratch
   dtPolyRef path[detail::kMaxPath];
 
   Impl() {
