@@ -117,8 +117,10 @@ struct WorkerPool::State {
 };
 
 int WorkerPool::DefaultHelpers() {
-  const int hardware = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(hardware - 1, 0, kMaxDefaultHelpers);
+  // hardware_concurrency reads sysfs each time, and the crowd asks every frame.
+  static const int helpers =
+      std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 1, 0, kMaxDefaultHelpers);
+  return helpers;
 }
 
 WorkerPool& WorkerPool::Shared() {
