@@ -84,7 +84,8 @@ struct PhysicsSystem::Impl {
   uint64_t nextSerial = 1;
   std::unordered_map<uint32_t, std::unique_ptr<Body>> bodies;  // by component slot index
   std::vector<Body*> ordered;                                  // by serial
-  std::set<std::pair<uint64_t, uint64_t>> touching;            // trigger contacts in progress
+  // Trigger contacts in progress, sorted: a frame rebuilds them, so a vector beats a tree.
+  std::vector<std::pair<uint64_t, uint64_t>> touching;
 
   ~Impl() {
     for (Body* b : ordered) world.removeCollisionObject(b->co.get());
@@ -597,10 +598,18 @@ struct BoundsQuery : btBroadphaseAabbCallback {
   }
 };
 
-// The trigger contacts now. The narrow test (GJK, and EPA for overlaps) runs only for pairs in
-// which a side moved or changed since the last pass; a pair of unchanged bodies keeps its result.
-std::set<std::pair<uint64_t, uint64_t>> TriggerContacts(PhysicsSystem::Impl& w) {
-  std::set<std::pair<uint64_t, uint64_t>> now;
+using Contacts = std::vector<std::pair<uint64_t, uint64_t>>;
+
+bool Holds(const Contacts& sorted, const std::pair<uint64_t, uint64_t>& pair) {
+  return std::binary_search(sorted.begin(), sorted.end(), pair);
+}
+
+// The trigger contacts now, sorted. The narrow test (GJK, and EPA for overlaps) runs only for
+// pairs in which a side moved or changed since the last pass; a pair of unchanged bodies keeps its
+// result.
+Contacts TriggerContacts(PhysicsSystem::Impl& w) {
+  Contacts now;
+  std::set<std::pair<uint64_t, uint64_t>> bothTriggers;  // found so far between two triggers
   std::vector<const btCollisionObject*> near;
   for (Body* b : w.ordered) {
     if (!b->trigger) continue;
@@ -613,18 +622,24 @@ std::set<std::pair<uint64_t, uint64_t>> TriggerContacts(PhysicsSystem::Impl& w) 
       const Body* o = BodyOf(co);
       // Two colliders of one object never report each other.
       if (!o || o == b || o->object == b->object) continue;
-      auto pair = std::minmax(b->serial, o->serial);
-      if (now.contains(pair)) continue;  // found from the other side, both being triggers
+      const std::pair<uint64_t, uint64_t> pair = std::minmax(b->serial, o->serial);
+      // Only a pair of triggers can have been found from the other side already.
+      if (o->trigger && bothTriggers.contains(pair)) continue;
+      bool touch = false;
       if (!b->moved && !o->moved) {
-        if (w.touching.contains(pair)) now.insert(pair);
-        continue;
+        touch = Holds(w.touching, pair);
+      } else {
+        TriggerQuery q(b);
+        w.world.contactPairTest(b->co.get(), const_cast<btCollisionObject*>(co), q);
+        touch = !q.others.empty();
       }
-      TriggerQuery q(b);
-      w.world.contactPairTest(b->co.get(), const_cast<btCollisionObject*>(co), q);
-      if (!q.others.empty()) now.insert(pair);
+      if (!touch) continue;
+      now.push_back(pair);
+      if (o->trigger) bothTriggers.insert(pair);
     }
   }
   for (Body* b : w.ordered) b->moved = false;
+  std::sort(now.begin(), now.end());
   return now;
 }
 
@@ -637,10 +652,10 @@ void PhysicsSystem::StepPhysics(float) {
   Impl& w = *impl_;
   w.SyncAll();
 
-  std::set<std::pair<uint64_t, uint64_t>> now = TriggerContacts(w);
-  std::vector<std::pair<uint64_t, uint64_t>> began;
+  Contacts now = TriggerContacts(w);
+  Contacts began;
   for (const auto& p : now)
-    if (!w.touching.contains(p)) began.push_back(p);
+    if (!Holds(w.touching, p)) began.push_back(p);
   w.touching = std::move(now);
 
   // Reports may switch colliders off or destroy objects: each one checks that both sides still
