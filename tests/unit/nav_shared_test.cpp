@@ -3,6 +3,7 @@
 // level, toward a place it cannot reach, and after the mesh is rebuilt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -97,32 +98,106 @@ TEST(NavShared, EachAgentGetsTheCorridorOfItsOwnSearch) {
   }
 }
 
-TEST(NavShared, ShippedLevelRoutesMatchLoneSearches) {
+// The first shipped level without its own creatures, its mesh built; the toy slots and the
+// player's place as targets.
+NavSystem* LoadShippedLevel(plat::Engine& e, std::vector<Vec3>& targets) {
   plat::log::SetEnabled(false);
-  plat::Engine e;
   plat::SetAssetRoot(TOYHUNT_ASSET_DIR);
   plat::BuildList build;
   std::string error;
-  ASSERT_TRUE(plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error))
-      << error;
+  if (!plat::BuildList::Load(std::string(TOYHUNT_ASSET_DIR) + "/build.json", build, error)) {
+    ADD_FAILURE() << error;
+    return nullptr;
+  }
   e.SetBuildList(std::move(build));
   plat::RunSystemInstallers(e);
-  ASSERT_TRUE(e.LoadSceneAtOnce(3));  // the first level
+  const bool loaded = e.LoadSceneAtOnce(3);  // the first level
   if (plat::SceneObject* own = e.FindByPath("/Creatures")) e.Destroy(*own);
   e.RunFrame(kDt);
   plat::log::SetEnabled(true);
   auto* nav = e.system<NavSystem>();
-  ASSERT_NE(nav, nullptr);
-  ASSERT_TRUE(nav->EnsureMesh());
-  plat::SceneObject* slots = e.FindByPath("/ToyHunt");
-  std::vector<Vec3> targets;
-  if (slots)
+  if (!loaded || !nav || !nav->EnsureMesh()) {
+    ADD_FAILURE() << "the level or its mesh did not load";
+    return nullptr;
+  }
+  if (plat::SceneObject* slots = e.FindByPath("/ToyHunt"))
     for (size_t i = 0; i < slots->ChildCount(); ++i) targets.push_back(slots->Child(i)->position());
   if (plat::SceneObject* player = e.FindByPath("/Player")) targets.push_back(player->position());
+  return nav;
+}
+
+TEST(NavShared, ShippedLevelRoutesMatchLoneSearches) {
+  plat::Engine e;
+  std::vector<Vec3> targets;
+  NavSystem* nav = LoadShippedLevel(e, targets);
+  ASSERT_NE(nav, nullptr);
   ASSERT_GE(targets.size(), 2u);
   const auto agents = Spread(e, *nav, 200, 27);
   ExpectLoneRoutes(*nav, agents, targets);
   EXPECT_GT(nav->sharedSearches(), 0);
+}
+
+// Each agent's corridor after every agent headed for the target: agent 0 first (the lone search),
+// then the others nearest to the target first or farthest first.
+std::vector<std::vector<uint64_t>> CorridorsInOrder(plat::Engine& e, NavSystem& nav, int count,
+                                                    float half, Vec3 target, bool nearestFirst) {
+  const auto agents = Spread(e, nav, count, half);
+  std::vector<size_t> order;
+  for (size_t i = 1; i < agents.size(); ++i) order.push_back(i);
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const float da = plat::Distance(agents[a]->object().position(), target);
+    const float db = plat::Distance(agents[b]->object().position(), target);
+    return nearestFirst ? da < db : da > db;
+  });
+  order.insert(order.begin(), 0);
+  for (size_t i : order) EXPECT_TRUE(agents[i]->GoTo(target)) << i;
+  std::vector<std::vector<uint64_t>> corridors;
+  for (NavAgent* a : agents) corridors.push_back(nav.RoutePolygons(*a));
+  return corridors;
+}
+
+void ExpectSameCorridors(const std::vector<std::vector<uint64_t>>& a,
+                         const std::vector<std::vector<uint64_t>>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_FALSE(a[i].empty()) << "agent " << i;
+    EXPECT_EQ(a[i], b[i]) << "agent " << i;
+  }
+}
+
+// A shared search grows only as far as the requests so far need: requests that grow it a little
+// at a time (nearest first) get the corridors of one grown almost whole at once (farthest first).
+TEST(NavShared, CorridorsDoNotDependOnTheOrderOfTheRequests) {
+  const SceneCase cases[] = {
+      {"open floor", Floor, {{15, 0, 15}, {-2, 0, 1}}},
+      {"wall", Wall, {{0, 0, 10}, {19, 0, 0}}},
+      {"pillars", Pillars, {{0, 0, 0}, {17, 0, -17}}},
+  };
+  for (const SceneCase& c : cases)
+    for (const Vec3& target : c.targets) {
+      SCOPED_TRACE(std::string(c.name) + " to " + std::to_string(target.x) + ", " +
+                   std::to_string(target.z));
+      std::vector<std::vector<uint64_t>> corridors[2];
+      for (int nearestFirst = 0; nearestFirst < 2; ++nearestFirst) {
+        plat::Engine e;
+        auto& nav = e.AddSystem(std::make_unique<NavSystem>());
+        c.build(e);
+        e.RunFrame(kDt);
+        corridors[nearestFirst] = CorridorsInOrder(e, nav, 80, 18, target, nearestFirst);
+      }
+      ExpectSameCorridors(corridors[0], corridors[1]);
+    }
+  std::vector<std::vector<uint64_t>> corridors[2];
+  for (int nearestFirst = 0; nearestFirst < 2; ++nearestFirst) {
+    SCOPED_TRACE("shipped level");
+    plat::Engine e;
+    std::vector<Vec3> targets;
+    NavSystem* nav = LoadShippedLevel(e, targets);
+    ASSERT_NE(nav, nullptr);
+    ASSERT_FALSE(targets.empty());
+    corridors[nearestFirst] = CorridorsInOrder(e, *nav, 300, 27, targets[0], nearestFirst);
+  }
+  ExpectSameCorridors(corridors[0], corridors[1]);
 }
 
 // An island the agents cannot reach: the nearest reachable point, as a lone search finds it.

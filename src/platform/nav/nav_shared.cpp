@@ -34,46 +34,6 @@ bool SamePoint(const float* a, const float* b) {
   return std::memcmp(a, b, 3 * sizeof(float)) == 0;
 }
 
-// The least key first. A binary heap whose sifting picks the lesser child by arithmetic rather
-// than a branch: which child is less is a coin toss the processor cannot learn.
-class KeyHeap {
- public:
-  explicit KeyHeap(size_t room) { keys_.reserve(room); }
-  bool Empty() const { return keys_.empty(); }
-  void Push(uint64_t key) {
-    size_t i = keys_.size();
-    keys_.push_back(key);
-    while (i > 0 && keys_[(i - 1) / 2] > key) {
-      keys_[i] = keys_[(i - 1) / 2];
-      i = (i - 1) / 2;
-    }
-    keys_[i] = key;
-  }
-  uint64_t Pop() {
-    const uint64_t top = keys_[0];
-    const uint64_t last = keys_.back();
-    keys_.pop_back();
-    const size_t n = keys_.size();
-    if (n == 0) return top;
-    // Down to the bottom along the lesser children, then back up to where `last` belongs.
-    size_t i = 0;
-    for (size_t c = 1; c < n; c = 2 * i + 1) {
-      c += static_cast<size_t>(c + 1 < n) & static_cast<size_t>(keys_[c + (c + 1 < n)] < keys_[c]);
-      keys_[i] = keys_[c];
-      i = c;
-    }
-    while (i > 0 && keys_[(i - 1) / 2] > last) {
-      keys_[i] = keys_[(i - 1) / 2];
-      i = (i - 1) / 2;
-    }
-    keys_[i] = last;
-    return top;
-  }
-
- private:
-  std::vector<uint64_t> keys_;
-};
-
 }  // namespace
 
 int MeshLinks::First(dtPolyRef ref) const {
@@ -181,30 +141,67 @@ float SearchCost(const MeshLinks& m, const dtPolyRef* path, int count, const flo
   return cost + dtVdist(at, end) * areaCost;
 }
 
-void PathTree::Grow(const MeshLinks& m, dtPolyRef endRef, const float* end) {
+void PathTree::Plant(const MeshLinks& m, dtPolyRef endRef, const float* end) {
   const auto& links = m.links;
   endRef_ = endRef;
   cost_.assign(links.size(), kUnreached);
   on_.assign(links.size(), -1);
-  // Least cost first, ties by link index: a cost (never negative, so its bits order as it does)
-  // above the index in one integer.
-  KeyHeap open(256);
-  auto push = [&](float cost, int s) {
-    uint32_t bits;
-    std::memcpy(&bits, &cost, sizeof bits);
-    open.Push(uint64_t{bits} << 32 | static_cast<uint32_t>(s));
-  };
+  open_.Clear(256);
   for (int s = m.First(endRef); s != -1; s = links[static_cast<size_t>(s)].next) {
     const auto& l = links[static_cast<size_t>(s)];
     if (!l.open) continue;
     cost_[static_cast<size_t>(s)] = dtVdist(l.mid, end) * l.cost;
-    push(cost_[static_cast<size_t>(s)], s);
+    Push(cost_[static_cast<size_t>(s)], s);
   }
-  while (!open.Empty()) {
-    const uint64_t top = open.Pop();
+}
+
+// Least cost first, ties by link index: a cost (never negative, so its bits order as it does)
+// above the index in one integer.
+void PathTree::Push(float cost, int s) {
+  uint32_t bits;
+  std::memcpy(&bits, &cost, sizeof bits);
+  open_.Push(uint64_t{bits} << 32 | static_cast<uint32_t>(s));
+}
+
+float PathTree::LeastOpen() const {
+  const auto bits = static_cast<uint32_t>(open_.Top() >> 32);
+  float cost;
+  std::memcpy(&cost, &bits, sizeof cost);
+  return cost;
+}
+
+int PathTree::WayOut(const MeshLinks& m, int firstLink, const float* start, float& best) const {
+  const auto& links = m.links;
+  best = kUnreached;
+  int way = -1;
+  for (int s = firstLink; s != -1; s = links[static_cast<size_t>(s)].next) {
+    const int b = links[static_cast<size_t>(s)].back;
+    if (b < 0) continue;
+    const float c =
+        dtVdist(start, links[static_cast<size_t>(b)].mid) * links[static_cast<size_t>(s)].cost +
+        cost_[static_cast<size_t>(b)];
+    if (c < best) {
+      best = c;
+      way = b;
+    }
+  }
+  return way;
+}
+
+// Every link still open costs at least the least open entry, and so does every way out through
+// one; the cheapest way out found so far is final once it costs less (with room for rounding: the
+// sums may be fused differently in places). Only a way out through a link just made final can
+// undercut it. The entries come off in the same order however the growing is split, so the links
+// made final are those of the whole tree.
+int PathTree::GrowFor(const MeshLinks& m, dtPolyRef startRef, int firstLink, const float* start) {
+  const auto& links = m.links;
+  float best = kUnreached;
+  int way = WayOut(m, firstLink, start, best);
+  while (!open_.Empty() && !(LeastOpen() > best * (1 + 1e-5f))) {
+    const uint64_t top = open_.Pop();
     const int s = static_cast<int>(top & 0xffffffffu);
     const float cost = cost_[static_cast<size_t>(s)];
-    const uint32_t bits = static_cast<uint32_t>(top >> 32);
+    const auto bits = static_cast<uint32_t>(top >> 32);
     uint32_t current;
     std::memcpy(&current, &cost, sizeof current);
     if (bits != current) continue;  // a cheaper way to s was found after this entry
@@ -213,37 +210,26 @@ void PathTree::Grow(const MeshLinks& m, dtPolyRef endRef, const float* end) {
       if (c >= cost_[static_cast<size_t>(st->to)]) continue;
       cost_[static_cast<size_t>(st->to)] = c;
       on_[static_cast<size_t>(st->to)] = s;
-      push(c, st->to);
+      Push(c, st->to);
     }
+    if (links[static_cast<size_t>(s)].from == startRef) way = WayOut(m, firstLink, start, best);
   }
+  return way;
 }
 
 int PathTree::Route(const MeshLinks& m, dtPolyRef startRef, const float* start, dtPolyRef* path,
-                    int maxPath) const {
+                    int maxPath) {
   if (maxPath < 1) return 0;
   if (startRef == endRef_) {
     path[0] = startRef;
     return 1;
   }
-  const auto& links = m.links;
-  float best = kUnreached;
-  int first = -1;
-  for (int s = m.First(startRef); s != -1; s = links[static_cast<size_t>(s)].next) {
-    const int b = links[static_cast<size_t>(s)].back;
-    if (b < 0) continue;
-    const float c =
-        dtVdist(start, links[static_cast<size_t>(b)].mid) * links[static_cast<size_t>(s)].cost +
-        cost_[static_cast<size_t>(b)];
-    if (c < best) {
-      best = c;
-      first = b;
-    }
-  }
-  if (first < 0) return 0;
+  const int way = GrowFor(m, startRef, m.First(startRef), start);
+  if (way < 0) return 0;
   int n = 0;
   path[n++] = startRef;
-  for (int s = first; s != -1 && n < maxPath; s = on_[static_cast<size_t>(s)])
-    path[n++] = links[static_cast<size_t>(s)].poly;
+  for (int s = way; s != -1 && n < maxPath; s = on_[static_cast<size_t>(s)])
+    path[n++] = m.links[static_cast<size_t>(s)].poly;
   return n;
 }
 
@@ -290,7 +276,7 @@ dtStatus SharedSearches::FindPath(const dtNavMeshQuery& q, dtPolyRef startRef, d
     Destination& d = Find(endRef, end);
     d.lastUse = ++clock_;
     if (++d.requests == 2 && Links()) {
-      d.tree.Grow(links_, endRef, end);
+      d.tree.Plant(links_, endRef, end);
       ++treesGrown_;
     }
     if (d.requests >= 2 && linksUsable_) {

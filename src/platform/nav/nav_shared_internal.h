@@ -1,7 +1,7 @@
 // Path searches shared by the agents that head for the same destination (a thousand creatures
 // spawned at once walk to a handful of waypoints, chasers to the player). A destination asked for
-// again while the mesh stands gets one search outward from it over the whole mesh; the corridor
-// from any polygon is then a walk up that tree. The tree walks the points Detour's own search
+// again while the mesh stands gets one search outward from it, grown as far as the requests need;
+// the corridor from any polygon is then a walk up that tree. The tree walks the points Detour's own search
 // walks (the middles of the edges between polygons, costs weighted by the polygons' area costs),
 // so it gives the corridor that search gives, ties aside.
 #pragma once
@@ -65,19 +65,74 @@ class MeshLinks {
 float SearchCost(const MeshLinks& links, const dtPolyRef* path, int count, const float* start,
                  const float* end);
 
-// Every way to one destination.
-class PathTree {
+// The least key first. A binary heap whose sifting picks the lesser child by arithmetic rather
+// than a branch: which child is less is a coin toss the processor cannot learn.
+class KeyHeap {
  public:
-  void Grow(const MeshLinks& links, dtPolyRef endRef, const float* end);
-  // The corridor from startRef (the agent at start) to the destination, start first, as Detour's
-  // path search writes it (cut at maxPath); 0 when the destination cannot be reached from there.
-  int Route(const MeshLinks& links, dtPolyRef startRef, const float* start, dtPolyRef* path,
-            int maxPath) const;
+  void Clear(size_t room) {
+    keys_.clear();
+    keys_.reserve(room);
+  }
+  bool Empty() const { return keys_.empty(); }
+  uint64_t Top() const { return keys_[0]; }
+  void Push(uint64_t key) {
+    size_t i = keys_.size();
+    keys_.push_back(key);
+    while (i > 0 && keys_[(i - 1) / 2] > key) {
+      keys_[i] = keys_[(i - 1) / 2];
+      i = (i - 1) / 2;
+    }
+    keys_[i] = key;
+  }
+  uint64_t Pop() {
+    const uint64_t top = keys_[0];
+    const uint64_t last = keys_.back();
+    keys_.pop_back();
+    const size_t n = keys_.size();
+    if (n == 0) return top;
+    // Down to the bottom along the lesser children, then back up to where `last` belongs.
+    size_t i = 0;
+    for (size_t c = 1; c < n; c = 2 * i + 1) {
+      c += static_cast<size_t>(c + 1 < n) & static_cast<size_t>(keys_[c + (c + 1 < n)] < keys_[c]);
+      keys_[i] = keys_[c];
+      i = c;
+    }
+    while (i > 0 && keys_[(i - 1) / 2] > last) {
+      keys_[i] = keys_[(i - 1) / 2];
+      i = (i - 1) / 2;
+    }
+    keys_[i] = last;
+    return top;
+  }
 
  private:
+  std::vector<uint64_t> keys_;
+};
+
+// Every way to one destination, found outward from it in order of cost as far as the routes asked
+// for so far need.
+class PathTree {
+ public:
+  void Plant(const MeshLinks& links, dtPolyRef endRef, const float* end);
+  // The corridor from startRef (the agent at start) to the destination, start first, as Detour's
+  // path search writes it (cut at maxPath); 0 when the destination cannot be reached from there.
+  // The same as the whole tree gives.
+  int Route(const MeshLinks& links, dtPolyRef startRef, const float* start, dtPolyRef* path,
+            int maxPath);
+
+ private:
+  void Push(float cost, int s);
+  float LeastOpen() const;
+  // The cheapest way out of a start polygon (its links from firstLink on) into the tree as grown
+  // so far, and its cost; -1 for none.
+  int WayOut(const MeshLinks& links, int firstLink, const float* start, float& best) const;
+  // Grows the tree as far as the way out of startRef needs to be final; that way out.
+  int GrowFor(const MeshLinks& links, dtPolyRef startRef, int firstLink, const float* start);
+
   dtPolyRef endRef_ = 0;
   std::vector<float> cost_;  // from each link's middle to the destination
   std::vector<int> on_;      // the next link toward the destination; -1 past the last
+  KeyHeap open_;
 };
 
 class SharedSearches {
