@@ -86,7 +86,7 @@ Crowd::~Crowd() {
 }
 
 bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter,
-                 WallSearch learnt) {
+                 WallSearch learnt, const PolygonShapes* meshShapes) {
   filter_ = filter;
   agents_.reset(new (std::nothrow) CrowdAgent[static_cast<size_t>(capacity)]);
   if (!agents_) return false;
@@ -100,7 +100,8 @@ bool Crowd::Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filte
   query_ = dtAllocNavMeshQuery();
   if (!query_ || dtStatusFailed(query_->init(mesh, kQueryNodes))) return false;
   mesh_ = mesh;
-  shapes_.Reset(mesh);
+  meshShapes_ = meshShapes;
+  shapes_.Reset(mesh, meshShapes);
   corners_.Reset(query_, &shapes_);
   wallSearch_.Adopt(std::move(learnt), query_, filter);
   // The walls depend on the mesh alone: learnt with the first crowd of a mesh (as the level
@@ -507,7 +508,7 @@ bool Crowd::ReadyLanes() {
       ready = false;
       continue;
     }
-    lane.shapes.Reset(mesh_, &shapes_);
+    lane.shapes.Reset(mesh_, meshShapes_ ? meshShapes_ : &shapes_);
     lane.corners.Reset(lane.query.get(), &lane.shapes, &corners_);
   }
   return ready && pool_;

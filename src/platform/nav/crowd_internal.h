@@ -62,8 +62,10 @@ class Crowd {
 
   // Room for `capacity` agents, whose corridors start with room for kShortPath polygons. The
   // filter outlives the crowd. `learnt`: what an earlier crowd learnt of the same mesh.
+  // `meshShapes`: copies of the mesh's polygon shapes made with the mesh (it outlives the crowd),
+  // read instead of copying them again.
   bool Init(int capacity, const dtNavMesh* mesh, const dtQueryFilter* filter,
-            WallSearch learnt = {});
+            WallSearch learnt = {}, const PolygonShapes* meshShapes = nullptr);
   // What the crowd learnt of its mesh (the walls round its polygons), for the next crowd of it.
   WallSearch TakeLearnt() { return std::move(wallSearch_); }
   // Makes the agent's corridor hold `polygons` (its path is forgotten when it grows); false when
@@ -152,7 +154,8 @@ class Crowd {
   size_t minThreaded_ = 0;
   bool threadedStep_ = false;  // the step runs on the lanes' own query and copies
   const dtNavMesh* mesh_ = nullptr;
-  PolygonShapes shapes_;
+  const PolygonShapes* meshShapes_ = nullptr;
+  PolygonShapes shapes_;  // over meshShapes_ when given
   CornerFinder corners_;
   std::vector<CornerFinder::End> ends_;  // per agent
   WallSearch wallSearch_;

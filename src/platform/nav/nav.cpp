@@ -658,7 +658,7 @@ bool NavSystem::MakeCrowd(int capacity) {
   for (auto& r : m.agents)
     if (NavAgent* a = r.get()) a->crowdIndex_ = -1;
   auto crowd = std::make_unique<detail::Crowd>();
-  if (!crowd->Init(capacity, m.mesh, &m.filter, std::move(learnt))) {
+  if (!crowd->Init(capacity, m.mesh, &m.filter, std::move(learnt), &m.shapes)) {
     log::EngineError("navigation: the agent crowd could not be created");
     return false;
   }

@@ -79,7 +79,7 @@ struct NavSystem::Impl {
   std::vector<Ref<NavAgent>> agents;  // registered ones; emptied entries wait for the next step
   int registeredAgents = 0;
   detail::SharedSearches shared;  // of the current mesh
-  detail::PolygonShapes shapes;   // of the current mesh, for placing agents
+  detail::PolygonShapes shapes;   // of the current mesh, every polygon's: placing agents, crowds
   detail::ColumnIndex columns;    // of the current mesh, for placing agents
   // The crowd step's helper threads: the process's, or (for tests) a pool of other size.
   std::unique_ptr<WorkerPool> workers;
@@ -101,10 +101,10 @@ struct NavSystem::Impl {
     return workers.get();
   }
   void Free() {
+    crowd.reset();  // it reads the shapes
     shared.Reset(nullptr, nullptr);
     shapes.Reset(nullptr);
     columns.Reset(nullptr, nullptr);
-    crowd.reset();
     dtFreeNavMeshQuery(query);
     dtFreeNavMesh(mesh);
     query = nullptr;
