@@ -1,6 +1,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE__)
+#include <immintrin.h>
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "platform/nav/avoidance_internal.h"
 
@@ -12,6 +18,53 @@ constexpr float kPi = 3.14159265f;
 constexpr int kMaxDivs = 32;
 constexpr int kMaxRings = VelocitySampler::kMaxRings;
 constexpr int kMaxPattern = kMaxDivs * kMaxRings + 1;
+
+// Four lanes of floats; every operation is the IEEE one of each lane alone.
+using F4 = float __attribute__((vector_size(16)));
+using I4 = int __attribute__((vector_size(16)));
+
+F4 Splat(float v) {
+  return F4{v, v, v, v};
+}
+F4 Load(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+void Store(float* p, F4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+F4 Sqrt(F4 v) {
+#if defined(__SSE__)
+  return _mm_sqrt_ps(v);
+#elif defined(__ARM_NEON) && defined(__aarch64__)
+  return vsqrtq_f32(v);
+#else
+  for (int i = 0; i < 4; ++i) v[i] = std::sqrt(v[i]);
+  return v;
+#endif
+}
+// mask ? a : b, lane by lane (mask lanes all ones or all zeros).
+F4 Select(I4 mask, F4 a, F4 b) {
+  return reinterpret_cast<F4>((mask & reinterpret_cast<I4>(a)) | (~mask & reinterpret_cast<I4>(b)));
+}
+F4 Abs(F4 v) {
+  return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & 0x7fffffff);
+}
+bool All(I4 mask) {
+#if defined(__SSE__)
+  return _mm_movemask_ps(reinterpret_cast<F4>(mask)) == 15;
+#else
+  return mask[0] & mask[1] & mask[2] & mask[3];
+#endif
+}
+// As std::min(a, b) and std::clamp(v, 0, 1), NaNs included.
+F4 Min(F4 a, F4 b) {
+  return Select(b < a, b, a);
+}
+F4 Clamp01(F4 v) {
+  return Select(v < 0.0f, Splat(0), Select(1.0f < v, Splat(1), v));
+}
 
 float DistanceToSegmentSquared(float x, float z, float px, float pz, float qx, float qz) {
   const float dx = qx - px, dz = qz - pz;
@@ -86,65 +139,98 @@ void VelocitySampler::AddSegment(const float* p, const float* q) {
   s.touch = DistanceToSegmentSquared(pos_[0], pos_[2], p[0], p[2], q[0], q[2]) < 0.01f * 0.01f;
 }
 
-// The score of velocity (vx, vz); minPenalty when it cannot beat that.
-float VelocitySampler::Penalty(float vx, float vz, float minPenalty) const {
+// Samples in lanes of four, each lane with the same operations in the same order as one sample
+// alone (the hits and sides are those Detour's sampling works out, to the bit).
+struct VelocitySampler::Samples {
+  static constexpr int kMax = (kMaxPattern + 3) / 4 * 4;
+  int count = 0;
+  float vx[kMax], vz[kMax], vpen[kMax], vcpen[kMax], side[kMax], tmin[kMax];
+  float threshold[kMax], thresholdFor[kMax];  // the hit time to beat, for a best score so far
+};
+
+void VelocitySampler::Straying(Samples& s) const {
   const AvoidanceSettings& k = settings_;
-  const float ddx = vx - dvel_[0], ddz = vz - dvel_[2], cdx = vx - vel_[0], cdz = vz - vel_[2];
-  const float vpen = k.weightDesVel * (std::sqrt(ddx * ddx + ddz * ddz) * invVmax_);
-  const float vcpen = k.weightCurVel * (std::sqrt(cdx * cdx + cdz * cdz) * invVmax_);
-  // A hit sooner than this cannot beat the best score so far.
-  const float minPen = minPenalty - vpen - vcpen;
-  const float threshold = (k.weightToi / minPen - 0.1f) * k.horizTime;
-  if (threshold - k.horizTime > -FLT_EPSILON) return minPenalty;
-  float tmin = k.horizTime, side = 0;
-  const float twiceX = 2 * vx - vel_[0], twiceZ = 2 * vz - vel_[2];  // less the agent's own
+  for (int j = s.count; j < (s.count + 3) / 4 * 4; ++j) s.vx[j] = s.vz[j] = 0;  // unused lanes
+  for (int i = 0; i < s.count; i += 4) {
+    const F4 vx = Load(&s.vx[i]), vz = Load(&s.vz[i]);
+    const F4 ddx = vx - dvel_[0], ddz = vz - dvel_[2], cdx = vx - vel_[0], cdz = vz - vel_[2];
+    Store(&s.vpen[i], k.weightDesVel * (Sqrt(ddx * ddx + ddz * ddz) * invVmax_));
+    Store(&s.vcpen[i], k.weightCurVel * (Sqrt(cdx * cdx + cdz * cdz) * invVmax_));
+  }
+}
+
+void VelocitySampler::Hits(Samples& s, int first, const float* stopBelow) const {
+  const F4 vx = Load(&s.vx[first]), vz = Load(&s.vz[first]), stop = Load(stopBelow);
+  F4 tmin = Splat(settings_.horizTime), side = Splat(0);
+  const F4 twiceX = 2.0f * vx - vel_[0], twiceZ = 2.0f * vz - vel_[2];  // less the agent's own
   for (int i = 0; i < ncircles_; ++i) {
+    if (All(tmin < stop)) break;
     const Circle& c = circles_[i];
     // Reciprocal: each side takes half the turn. The velocities are taken off one after the
     // other, as Detour does (the rounding then agrees).
-    const float ax = twiceX - c.vx, az = twiceZ - c.vz;
-    side +=
-        std::clamp(std::min((c.dpx * ax + c.dpz * az) * 0.5f + 0.5f, (c.npx * ax + c.npz * az) * 2),
-                   0.0f, 1.0f);
-    float a = ax * ax + az * az;
-    if (a < 0.0001f) continue;  // not moving
-    const float b = ax * c.sx + az * c.sz;
-    const float d = b * b - a * c.c;
-    if (d < 0.0f) continue;
-    a = 1.0f / a;
-    const float rd = std::sqrt(d);
-    float hit = (b - rd) * a;
-    if (hit < 0.0f && (b + rd) * a > 0.0f) hit = -hit * 0.5f;  // overlapping: avoid more
-    if (hit >= 0.0f && hit < tmin) {
-      tmin = hit;
-      if (tmin < threshold) return minPenalty;
-    }
+    const F4 ax = twiceX - c.vx, az = twiceZ - c.vz;
+    side += Clamp01(Min((c.dpx * ax + c.dpz * az) * 0.5f + 0.5f, (c.npx * ax + c.npz * az) * 2));
+    const F4 a = ax * ax + az * az;
+    const F4 b = ax * c.sx + az * c.sz;
+    const F4 d = b * b - a * c.c;
+    const I4 moving = ~(a < 0.0001f) & ~(d < 0.0f);
+    const F4 inv = 1.0f / a;
+    const F4 rd = Sqrt(d);
+    F4 hit = (b - rd) * inv;
+    hit = Select((hit < 0.0f) & ((b + rd) * inv > 0.0f), -hit * 0.5f, hit);  // overlapping
+    tmin = Select(moving & (hit >= 0.0f) & (hit < tmin), hit, tmin);
   }
   for (int i = 0; i < nsegments_; ++i) {
-    const Segment& s = segments_[i];
-    float hit = 0;
-    if (s.touch) {
+    if (All(tmin < stop)) break;
+    const Segment& g = segments_[i];
+    I4 counts;
+    F4 hit;
+    if (g.touch) {
       // Standing on it: heading away from the wall is free, towards it an immediate hit.
-      if (-s.vz * vx + s.vx * vz < 0.0f) continue;
+      counts = ~(-g.vz * vx + g.vx * vz < 0.0f);
+      hit = Splat(0);
     } else {
-      float d = vz * s.vx - vx * s.vz;
-      if (std::fabs(d) < 1e-6f) continue;
-      d = 1.0f / d;
-      hit = s.vw * d;
-      if (hit < 0 || hit > 1) continue;
-      const float along = (vz * s.wx - vx * s.wz) * d;
-      if (along < 0 || along > 1) continue;
+      const F4 d = vz * g.vx - vx * g.vz;
+      const F4 inv = 1.0f / d;
+      hit = g.vw * inv;
+      const F4 along = (vz * g.wx - vx * g.wz) * inv;
+      counts =
+          ~(Abs(d) < 1e-6f) & ~((hit < 0.0f) | (hit > 1.0f)) & ~((along < 0.0f) | (along > 1.0f));
     }
     hit *= 2.0f;  // walls count less than agents
-    if (hit < tmin) {
-      tmin = hit;
-      if (tmin < threshold) return minPenalty;
-    }
+    tmin = Select(counts & (hit < tmin), hit, tmin);
   }
+  Store(&s.side[first], side);
+  Store(&s.tmin[first], tmin);
+}
+
+void VelocitySampler::Thresholds(Samples& s, int first, float minPenalty, float* stopBelow) const {
+  const AvoidanceSettings& k = settings_;
+  // A hit sooner than the threshold cannot beat the best score so far; a threshold past the
+  // horizon: nothing can (Detour's bail-outs).
+  const F4 minPen = (minPenalty - Load(&s.vpen[first])) - Load(&s.vcpen[first]);
+  const F4 threshold = (k.weightToi / minPen - 0.1f) * k.horizTime;
+  Store(&s.threshold[first], threshold);
+  F4 stop = Select(threshold - k.horizTime > -FLT_EPSILON, Splat(FLT_MAX), threshold);
+  for (int l = s.count - first; l < 4; ++l) stop[l] = FLT_MAX;  // past the last sample
+  Store(stopBelow, stop);
+  for (int l = 0; l < 4; ++l) s.thresholdFor[first + l] = minPenalty;
+}
+
+float VelocitySampler::Penalty(const Samples& s, int i, float minPenalty) const {
+  const AvoidanceSettings& k = settings_;
+  float threshold = s.threshold[i];
+  if (s.thresholdFor[i] != minPenalty)
+    threshold = (k.weightToi / (minPenalty - s.vpen[i] - s.vcpen[i]) - 0.1f) * k.horizTime;
+  if (threshold - k.horizTime > -FLT_EPSILON) return minPenalty;
+  // Detour stops at the first hit sooner than the threshold; the soonest one is sooner still.
+  const float tmin = s.tmin[i];
+  if (tmin < threshold) return minPenalty;
+  float side = s.side[i];
   if (ncircles_) side /= static_cast<float>(ncircles_);
   const float spen = k.weightSide * side;
   const float tpen = k.weightToi * (1.0f / (0.1f + tmin * invHorizTime_));
-  return vpen + vcpen + spen + tpen;
+  return s.vpen[i] + s.vcpen[i] + spen + tpen;
 }
 
 // Unit offsets: the centre, then per ring (outermost first, every other ring turned half a step)
@@ -199,17 +285,33 @@ void VelocitySampler::Choose(float vmax, float* nvel) {
   float best[2] = {dvel_[0] * settings_.velBias, dvel_[2] * settings_.velBias};
   const float limit = (vmax + 0.001f) * (vmax + 0.001f);
   for (int k = 0; k < settings_.depth; ++k) {
-    float minPenalty = FLT_MAX;
-    float chosen[2] = {0, 0};
+    // The samples within the speed limit, taken in order.
+    Samples s;
     for (int i = 0; i < n; ++i) {
       const float vx = best[0] + pattern[i * 2] * spread;
       const float vz = best[1] + pattern[i * 2 + 1] * spread;
       if (vx * vx + vz * vz > limit) continue;
-      const float penalty = Penalty(vx, vz, minPenalty);
-      if (penalty < minPenalty) {
-        minPenalty = penalty;
-        chosen[0] = vx;
-        chosen[1] = vz;
+      s.vx[s.count] = vx;
+      s.vz[s.count] = vz;
+      ++s.count;
+    }
+    Straying(s);
+    float minPenalty = FLT_MAX;
+    float chosen[2] = {0, 0};
+    for (int i = 0; i < s.count; i += 4) {
+      // Four samples' hits at once, cut short once each of them is beaten with the best score
+      // so far: the best score only falls, which only raises the thresholds, so each is then
+      // beaten whenever it is scored (past the last sample: nothing to score).
+      float stopBelow[4];
+      Thresholds(s, i, minPenalty, stopBelow);
+      Hits(s, i, stopBelow);
+      for (int j = i; j < std::min(i + 4, s.count); ++j) {
+        const float penalty = Penalty(s, j, minPenalty);
+        if (penalty < minPenalty) {
+          minPenalty = penalty;
+          chosen[0] = s.vx[j];
+          chosen[1] = s.vz[j];
+        }
       }
     }
     best[0] = chosen[0];

@@ -50,7 +50,17 @@ class VelocitySampler {
     float vw;              // perp(v, w)
     bool touch;            // the agent stands on it
   };
-  float Penalty(float vx, float vz, float minPenalty) const;
+  struct Samples;  // one refinement's samples and what their scores are made of
+  // The penalties for straying from the desired and the current velocity, of every sample.
+  void Straying(Samples& s) const;
+  // The summed sides and the soonest hits of samples first .. first + 3; once every one has a
+  // hit sooner than its stopBelow, what is left unsummed no longer counts.
+  void Hits(Samples& s, int first, const float* stopBelow) const;
+  // The hit times samples first .. first + 3 must beat to beat minPenalty, and their hits' stops
+  // (beaten whatever they hit, or no sample: at once).
+  void Thresholds(Samples& s, int first, float minPenalty, float* stopBelow) const;
+  // The score of sample i; minPenalty when it cannot beat that.
+  float Penalty(const Samples& s, int i, float minPenalty) const;
   int BuildPattern(float* pattern) const;
 
   AvoidanceSettings settings_;
