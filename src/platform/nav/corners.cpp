@@ -33,6 +33,17 @@ unsigned char CornerFlag(dtPolyRef ref, unsigned char type) {
   return type == DT_POLYTYPE_OFFMESH_CONNECTION ? DT_STRAIGHTPATH_OFFMESH_CONNECTION : 0;
 }
 
+CornerFinder::Turn MakeTurn(const float* apex, int at, const float* verts,
+                            const unsigned char* flags, const dtPolyRef* polys, int count) {
+  const float* last = &verts[(count - 1) * 3];
+  return {{apex[0], apex[1], apex[2]},
+          at,
+          count,
+          {last[0], last[1], last[2]},
+          flags[count - 1],
+          polys[count - 1]};
+}
+
 uint64_t Mix(uint64_t key) {
   key ^= key >> 33;
   key *= 0xff51afd7ed558ccdULL;
@@ -126,7 +137,7 @@ const CornerFinder::Portal& CornerFinder::AddPortal(uint64_t key, dtPolyRef from
 // funnel from the start through each portal, a corner wherever one side crosses the other.
 int CornerFinder::StraightPath(const float* start, bool startInside, const float* end,
                                const dtPolyRef* path, int pathSize, float* verts,
-                               unsigned char* flags, dtPolyRef* polys, int maxCount) {
+                               unsigned char* flags, dtPolyRef* polys, int maxCount, Rest& rest) {
   int count = 0;
   float apex[3];
   if (startInside)
@@ -162,7 +173,11 @@ int CornerFinder::StraightPath(const float* start, bool startInside, const float
     near.index = far.index = apexIndex;
     return kRestart;
   };
-  for (int i = 0; pathSize > 1 && i < pathSize; ++i) {
+  Turn turn;      // count 0 until the first corner is found
+  int reach = 0;  // the farthest the walk on from it has gone
+  int i = 0;
+  for (; pathSize > 1 && i < pathSize; ++i) {
+    reach = std::max(reach, i);
     const float *leftPoint = end, *rightPoint = end;
     unsigned char toType = DT_POLYTYPE_GROUND;
     if (i + 1 < pathSize) {
@@ -172,7 +187,7 @@ int CornerFinder::StraightPath(const float* start, bool startInside, const float
         float last[3];
         if (dtStatusSucceed(shapes_->ClosestOnBoundary(*query_, path[i], end, last)))
           Append(last, 0, path[i], verts, flags, polys, count, maxCount);
-        return count;
+        break;
       }
       leftPoint = p.left;
       rightPoint = p.right;
@@ -184,11 +199,64 @@ int CornerFinder::StraightPath(const float* start, bool startInside, const float
     const dtPolyRef next = (i + 1 < pathSize) ? path[i + 1] : 0;
     Outcome o = meet(right, left, rightPoint, 1.0f, next, toType, i);
     if (o == kKept || o == kNarrowed) o = meet(left, right, leftPoint, -1.0f, next, toType, i);
-    if (o == kFull) return count;
+    if (o == kFull) break;
+    if (o == kRestart && !turn.count) {
+      turn = MakeTurn(apex, apexIndex, verts, flags, polys, count);
+      if (Resume(rest, turn, end, path, pathSize, verts, flags, polys, count, maxCount))
+        return count;
+      reach = apexIndex;
+    }
     if (o == kRestart) i = apexIndex;
   }
-  Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, polys, count, maxCount);
+  if (pathSize <= 1 || i >= pathSize)  // not stopped short
+    Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, polys, count, maxCount);
+  if (turn.count)
+    Keep(rest, turn, end, path, std::min(reach + 1, pathSize - 1), reach == pathSize - 1, verts,
+         flags, polys, count, maxCount);
   return count;
+}
+
+bool CornerFinder::Resume(const Rest& rest, const Turn& turn, const float* end,
+                          const dtPolyRef* path, int pathSize, float* verts, unsigned char* flags,
+                          dtPolyRef* polys, int& count, int maxCount) {
+  const Turn& was = rest.turn;
+  if (!was.count || was.count != turn.count || rest.maxCount != maxCount ||
+      std::memcmp(was.apex, turn.apex, sizeof was.apex) != 0 ||
+      std::memcmp(was.last, turn.last, sizeof was.last) != 0 || was.lastFlag != turn.lastFlag ||
+      was.lastPoly != turn.lastPoly || std::memcmp(rest.end, end, sizeof rest.end) != 0)
+    return false;
+  const int last = turn.at + rest.polygons;
+  if (last > pathSize - 1 || (rest.toEnd && last != pathSize - 1) ||
+      std::memcmp(rest.path, path + turn.at + 1, sizeof(dtPolyRef) * rest.polygons) != 0)
+    return false;
+  const size_t from = static_cast<size_t>(turn.count - 1);
+  const size_t n = static_cast<size_t>(rest.finalCount) - from;
+  std::memcpy(verts + from * 3, rest.verts, sizeof(float) * 3 * n);
+  std::memcpy(flags + from, rest.flags, n);
+  std::memcpy(polys + from, rest.polys, sizeof(dtPolyRef) * n);
+  count = rest.finalCount;
+  return true;
+}
+
+void CornerFinder::Keep(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path,
+                        int last, bool toEnd, const float* verts, const unsigned char* flags,
+                        const dtPolyRef* polys, int count, int maxCount) {
+  const int from = turn.count - 1;
+  if (last - turn.at > Rest::kMaxPolygons || count - from > Rest::kMaxCorners) {
+    rest.turn.count = 0;
+    return;
+  }
+  rest.turn = turn;
+  dtVcopy(rest.end, end);
+  rest.maxCount = maxCount;
+  rest.finalCount = count;
+  rest.polygons = last - turn.at;
+  rest.toEnd = toEnd;
+  std::copy_n(path + turn.at + 1, rest.polygons, rest.path);
+  const auto n = static_cast<size_t>(count - from);
+  std::memcpy(rest.verts, verts + from * 3, sizeof(float) * 3 * n);
+  std::memcpy(rest.flags, flags + from, n);
+  std::memcpy(rest.polys, polys + from, sizeof(dtPolyRef) * n);
 }
 
 int CornerFinder::Find(const Corridor& corridor, End& end, float* verts, unsigned char* flags,
@@ -207,7 +275,7 @@ int CornerFinder::Find(const Corridor& corridor, End& end, float* verts, unsigne
     dtVcopy(end.target, target);
   }
   int count = StraightPath(pos, corridor.posInsideFirst(), end.clamped, path, n, verts, flags,
-                           polys, maxCorners);
+                           polys, maxCorners, end.rest);
   // Corners at the position itself are passed already.
   while (count && !(flags[0] & DT_STRAIGHTPATH_OFFMESH_CONNECTION) &&
          dtVdist2DSqr(&verts[0], pos) <= dtSqr(kMinCornerDistance)) {

@@ -20,10 +20,37 @@ namespace plat::nav::detail {
 class CornerFinder {
  public:
   // An agent's end point clamped to its last polygon, while that polygon and the target stay.
+  // Where the funnel's walk stands at its first corner: the walk on from there depends on this,
+  // the polygons after the corner's and the end alone.
+  struct Turn {
+    float apex[3];
+    int at = 0;     // the corner's place in the path
+    int count = 0;  // corners so far, the first one found last
+    float last[3];  // the last corner kept (the one found, or one it was too near to keep apart)
+    unsigned char lastFlag = 0;
+    dtPolyRef lastPoly = 0;
+  };
+  // The walk on from a first corner, as last found: from the same turn through the same polygons
+  // to the same end, the walk finds the same corners again.
+  struct Rest {
+    static constexpr int kMaxPolygons = 24;
+    static constexpr int kMaxCorners = 8;
+    Turn turn;  // count 0: nothing kept
+    float end[3];
+    int maxCount = 0, finalCount = 0;
+    int polygons = 0;    // read after the corner's own
+    bool toEnd = false;  // the walk reached the path's end
+    dtPolyRef path[kMaxPolygons];
+    // The corners from the turn's last on (it may be retagged).
+    float verts[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef polys[kMaxCorners];
+  };
   struct End {
     dtPolyRef ref = 0;
     float target[3] = {};
     float clamped[3] = {};
+    Rest rest;
   };
 
   // Forgets the portals (a new mesh); the shapes are those of the query's mesh.
@@ -51,8 +78,16 @@ class CornerFinder {
   void Grow();
   // startInside: start is known to lie inside path[0].
   int StraightPath(const float* start, bool startInside, const float* end, const dtPolyRef* path,
-                   int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys,
-                   int maxCount);
+                   int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys, int maxCount,
+                   Rest& rest);
+  // The walk on from the turn taken from `rest` when it is the same walk; false when not.
+  static bool Resume(const Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path,
+                     int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys, int& count,
+                     int maxCount);
+  // Keeps the walk on from the turn, which read the path up to path[last].
+  static void Keep(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path, int last,
+                   bool toEnd, const float* verts, const unsigned char* flags,
+                   const dtPolyRef* polys, int count, int maxCount);
 
   const dtNavMeshQuery* query_ = nullptr;
   PolygonShapes* shapes_ = nullptr;
