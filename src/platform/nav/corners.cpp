@@ -74,6 +74,20 @@ void CornerFinder::Reset(const dtNavMeshQuery* query, PolygonShapes* shapes,
   base_ = base;
   portals_.clear();
   portalCount_ = 0;
+  shared_.clear();
+}
+
+CornerFinder::Rest* CornerFinder::Shared(const Turn& turn, const float* end, const dtPolyRef* path,
+                                         int pathSize) {
+  constexpr size_t kSharedWalks = 512;
+  if (shared_.empty()) shared_.resize(kSharedWalks);
+  uint32_t bits[7];
+  std::memcpy(bits, turn.apex, sizeof(float) * 3);
+  std::memcpy(bits + 3, end, sizeof(float) * 3);
+  bits[6] = turn.at + 1 < pathSize ? path[turn.at + 1] : 0;
+  uint64_t key = static_cast<uint64_t>(turn.count);
+  for (uint32_t b : bits) key = Mix(key ^ b) + b;
+  return &shared_[key & (kSharedWalks - 1)];
 }
 
 void CornerFinder::Grow() {
@@ -202,7 +216,7 @@ int CornerFinder::StraightPath(const float* start, bool startInside, const float
     if (o == kFull) break;
     if (o == kRestart && !turn.count) {
       turn = MakeTurn(apex, apexIndex, verts, flags, polys, count);
-      if (Resume(rest, turn, end, path, pathSize, verts, flags, polys, count, maxCount))
+      if (TakeRest(rest, turn, end, path, pathSize, verts, flags, polys, count, maxCount))
         return count;
       reach = apexIndex;
     }
@@ -211,9 +225,19 @@ int CornerFinder::StraightPath(const float* start, bool startInside, const float
   if (pathSize <= 1 || i >= pathSize)  // not stopped short
     Append(end, DT_STRAIGHTPATH_END, 0, verts, flags, polys, count, maxCount);
   if (turn.count)
-    Keep(rest, turn, end, path, std::min(reach + 1, pathSize - 1), reach == pathSize - 1, verts,
-         flags, polys, count, maxCount);
+    Keep(rest, turn, end, path, pathSize, reach, verts, flags, polys, count, maxCount);
   return count;
+}
+
+bool CornerFinder::TakeRest(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path,
+                            int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys,
+                            int& count, int maxCount) {
+  if (Resume(rest, turn, end, path, pathSize, verts, flags, polys, count, maxCount)) return true;
+  const Rest& shared = *Shared(turn, end, path, pathSize);
+  if (!Resume(shared, turn, end, path, pathSize, verts, flags, polys, count, maxCount))
+    return false;
+  rest = shared;
+  return true;
 }
 
 bool CornerFinder::Resume(const Rest& rest, const Turn& turn, const float* end,
@@ -239,24 +263,25 @@ bool CornerFinder::Resume(const Rest& rest, const Turn& turn, const float* end,
 }
 
 void CornerFinder::Keep(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path,
-                        int last, bool toEnd, const float* verts, const unsigned char* flags,
+                        int pathSize, int reach, const float* verts, const unsigned char* flags,
                         const dtPolyRef* polys, int count, int maxCount) {
   const int from = turn.count - 1;
-  if (last - turn.at > Rest::kMaxPolygons || count - from > Rest::kMaxCorners) {
-    rest.turn.count = 0;
-    return;
+  const int last = std::min(reach + 1, pathSize - 1);  // the last polygon read
+  rest.turn.count = 0;
+  if (last - turn.at <= Rest::kMaxPolygons && count - from <= Rest::kMaxCorners) {
+    rest.turn = turn;
+    dtVcopy(rest.end, end);
+    rest.maxCount = maxCount;
+    rest.finalCount = count;
+    rest.polygons = last - turn.at;
+    rest.toEnd = reach == pathSize - 1;
+    std::copy_n(path + turn.at + 1, rest.polygons, rest.path);
+    const auto n = static_cast<size_t>(count - from);
+    std::memcpy(rest.verts, verts + from * 3, sizeof(float) * 3 * n);
+    std::memcpy(rest.flags, flags + from, n);
+    std::memcpy(rest.polys, polys + from, sizeof(dtPolyRef) * n);
   }
-  rest.turn = turn;
-  dtVcopy(rest.end, end);
-  rest.maxCount = maxCount;
-  rest.finalCount = count;
-  rest.polygons = last - turn.at;
-  rest.toEnd = toEnd;
-  std::copy_n(path + turn.at + 1, rest.polygons, rest.path);
-  const auto n = static_cast<size_t>(count - from);
-  std::memcpy(rest.verts, verts + from * 3, sizeof(float) * 3 * n);
-  std::memcpy(rest.flags, flags + from, n);
-  std::memcpy(rest.polys, polys + from, sizeof(dtPolyRef) * n);
+  *Shared(turn, end, path, pathSize) = rest;
 }
 
 int CornerFinder::Find(const Corridor& corridor, End& end, float* verts, unsigned char* flags,

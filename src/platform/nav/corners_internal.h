@@ -34,7 +34,7 @@ class CornerFinder {
   // to the same end, the walk finds the same corners again.
   struct Rest {
     static constexpr int kMaxPolygons = 24;
-    static constexpr int kMaxCorners = 8;
+    static constexpr int kMaxCorners = 4;
     Turn turn;  // count 0: nothing kept
     float end[3];
     int maxCount = 0, finalCount = 0;
@@ -72,6 +72,9 @@ class CornerFinder {
     unsigned char toType;
     bool ok;  // the polygons are linked
   };
+  // The place in the finder's own table for walks from the turn (agents heading the same way
+  // share walks; one kept there may be another turn's).
+  Rest* Shared(const Turn& turn, const float* end, const dtPolyRef* path, int pathSize);
   const Portal& PortalOf(dtPolyRef from, dtPolyRef to);
   const Portal* Known(uint64_t key) const;
   const Portal& AddPortal(uint64_t key, dtPolyRef from, dtPolyRef to);
@@ -80,20 +83,26 @@ class CornerFinder {
   int StraightPath(const float* start, bool startInside, const float* end, const dtPolyRef* path,
                    int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys, int maxCount,
                    Rest& rest);
+  // The walk on from the turn taken from the agent's own `rest`, else from the shared table (and
+  // kept as the agent's), when it is the same walk; false when neither is.
+  bool TakeRest(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path, int pathSize,
+                float* verts, unsigned char* flags, dtPolyRef* polys, int& count, int maxCount);
   // The walk on from the turn taken from `rest` when it is the same walk; false when not.
   static bool Resume(const Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path,
                      int pathSize, float* verts, unsigned char* flags, dtPolyRef* polys, int& count,
                      int maxCount);
-  // Keeps the walk on from the turn, which read the path up to path[last].
-  static void Keep(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path, int last,
-                   bool toEnd, const float* verts, const unsigned char* flags,
-                   const dtPolyRef* polys, int count, int maxCount);
+  // Keeps the walk on from the turn, which went as far as path[reach], as the agent's and in the
+  // shared table.
+  void Keep(Rest& rest, const Turn& turn, const float* end, const dtPolyRef* path, int pathSize,
+            int reach, const float* verts, const unsigned char* flags, const dtPolyRef* polys,
+            int count, int maxCount);
 
   const dtNavMeshQuery* query_ = nullptr;
   PolygonShapes* shapes_ = nullptr;
   const CornerFinder* base_ = nullptr;
   std::vector<Portal> portals_;
   size_t portalCount_ = 0;
+  std::vector<Rest> shared_;  // walks on from a turn, by the turn and the end
 };
 
 }  // namespace plat::nav::detail
