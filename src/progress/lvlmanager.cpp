@@ -2,6 +2,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/object.h"
+#include "platform/nav/nav.h"
 
 namespace {
 constexpr int kLastSlot = 9;
@@ -9,6 +10,14 @@ constexpr int kLastSlot = 9;
 
 void lvlmanager::OnFirstRun() {
   plr = plat::engine().FindFirst<playerctr>();
+  // The creatures roam between the slots, a crowd of them at a time: the ways there are worked
+  // out once for all of them.
+  if (auto* nav = plat::engine().system<plat::nav::NavSystem>()) {
+    std::vector<plat::Vec3> slots;
+    for (size_t i = 0; i < object().ChildCount(); ++i)
+      if (plat::SceneObject* slot = object().Child(i)) slots.push_back(slot->position());
+    nav->PrepareWaysTo(std::move(slots));
+  }
   nextoy();
 }
 

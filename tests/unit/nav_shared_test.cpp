@@ -1,6 +1,6 @@
-// Agents heading for the same destination share one search grown from it: each must still get
-// the corridor and the end a search of its own gives, on open floors, among pillars, in a shipped
-// level, toward a place it cannot reach, and after the mesh is rebuilt.
+// Agents heading for the same destination share one search grown from it (or worked out ahead):
+// each must still get the corridor and the end a search of its own gives, on open floors, among
+// pillars, in a shipped level, toward a place it cannot reach, and after the mesh is rebuilt.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -132,6 +132,8 @@ TEST(NavShared, ShippedLevelRoutesMatchLoneSearches) {
   NavSystem* nav = LoadShippedLevel(e, targets);
   ASSERT_NE(nav, nullptr);
   ASSERT_GE(targets.size(), 2u);
+  // The level's slots, where its creatures roam, were worked out ahead as it started.
+  EXPECT_EQ(nav->preparedWays(), static_cast<int>(targets.size()) - 1);
   const auto agents = Spread(e, *nav, 200, 27);
   ExpectLoneRoutes(*nav, agents, targets);
   EXPECT_GT(nav->sharedSearches(), 0);
@@ -166,7 +168,8 @@ void ExpectSameCorridors(const std::vector<std::vector<uint64_t>>& a,
 }
 
 // A shared search grows only as far as the requests so far need: requests that grow it a little
-// at a time (nearest first) get the corridors of one grown almost whole at once (farthest first).
+// at a time (nearest first) get the corridors of one grown almost whole at once (farthest first),
+// and of one worked out whole ahead of them (PrepareWaysTo).
 TEST(NavShared, CorridorsDoNotDependOnTheOrderOfTheRequests) {
   const SceneCase cases[] = {
       {"open floor", Floor, {{15, 0, 15}, {-2, 0, 1}}},
@@ -177,15 +180,18 @@ TEST(NavShared, CorridorsDoNotDependOnTheOrderOfTheRequests) {
     for (const Vec3& target : c.targets) {
       SCOPED_TRACE(std::string(c.name) + " to " + std::to_string(target.x) + ", " +
                    std::to_string(target.z));
-      std::vector<std::vector<uint64_t>> corridors[2];
-      for (int nearestFirst = 0; nearestFirst < 2; ++nearestFirst) {
+      std::vector<std::vector<uint64_t>> corridors[3];
+      for (int mode = 0; mode < 3; ++mode) {  // farthest first, nearest first, prepared
         plat::Engine e;
         auto& nav = e.AddSystem(std::make_unique<NavSystem>());
         c.build(e);
+        if (mode == 2) nav.PrepareWaysTo({target});
         e.RunFrame(kDt);
-        corridors[nearestFirst] = CorridorsInOrder(e, nav, 80, 18, target, nearestFirst);
+        EXPECT_EQ(nav.preparedWays(), mode == 2 ? 1 : 0);
+        corridors[mode] = CorridorsInOrder(e, nav, 80, 18, target, mode > 0);
       }
       ExpectSameCorridors(corridors[0], corridors[1]);
+      ExpectSameCorridors(corridors[0], corridors[2]);
     }
   std::vector<std::vector<uint64_t>> corridors[2];
   for (int nearestFirst = 0; nearestFirst < 2; ++nearestFirst) {

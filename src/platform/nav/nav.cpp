@@ -833,6 +833,7 @@ int NavSystem::PlacementsUnlikeDetours(const std::vector<Vec3>& points, Vec3 hal
 void NavSystem::StepNavigation(float dt) {
   EnsureMesh();
   Impl& m = *impl_;
+  if (!m.waysToPrepare.empty()) PrepareWays();
   auto& v = m.agents;
   size_t kept = 0;
   for (size_t i = 0; i < v.size(); ++i)

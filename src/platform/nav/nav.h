@@ -153,6 +153,11 @@ class NavSystem : public EngineSystem {
   void Unregister(NavAgent& agent);
 
   bool GoTo(NavAgent& agent, Vec3 target);
+  // Points that agents will head for in numbers (a level's waypoints): at the next navigation
+  // step the ways to them from the whole mesh are worked out at once, so that the paths of a crowd
+  // sent there later cost a walk along them instead of a search each. The paths are the same as
+  // without. Forgotten with the mesh.
+  void PrepareWaysTo(std::vector<Vec3> points);
   void Stop(NavAgent& agent);
   void Resume(NavAgent& agent);
   void ClearRoute(NavAgent& agent);
@@ -169,6 +174,8 @@ class NavSystem : public EngineSystem {
   float RouteSearchCost(const NavAgent& agent, const std::vector<uint64_t>& polygons);
   // Searches grown from a destination and shared by the agents heading there, since the mesh.
   int sharedSearches() const;
+  // Of those, the ones worked out ahead (PrepareWaysTo), since the mesh.
+  int preparedWays() const;
   // For tests: the walls (segments of 6 numbers, nearest first) an agent standing at the mesh
   // point nearest each of `points` steers by within `range`, as the crowd finds them (one search
   // for all the points, as a crowd keeps it) or, with `detours`, as Detour's local boundary does.
@@ -205,6 +212,7 @@ class NavSystem : public EngineSystem {
   unsigned FindPlace(NavAgent& agent, const float* feet, const float* extents, uint64_t* polygon,
                      float* point);
   void PlaceWaitingAhead();
+  void PrepareWays();
   bool ApplyPath(NavAgent& agent, Vec3 target);
   bool MoveEnd(NavAgent& agent, const float* end);
   bool MakeCrowd(int capacity);

@@ -85,8 +85,9 @@ struct NavSystem::Impl {
   std::unique_ptr<WorkerPool> workers;
   int crowdHelpers = WorkerPool::DefaultHelpers();
   int crowdMinThreaded = detail::Crowd::kThreadedWalkers;
-  uint64_t placedAheadFrame = 0;   // the engine frame + 1 of the last look for agents waiting
-  std::vector<NavAgent*> waiting;  // scratch
+  uint64_t placedAheadFrame = 0;    // the engine frame + 1 of the last look for agents waiting
+  std::vector<Vec3> waysToPrepare;  // at the next step
+  std::vector<NavAgent*> waiting;   // scratch
   dtPolyRef path[detail::kMaxPath];
 
   Impl() {

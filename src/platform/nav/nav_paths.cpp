@@ -298,4 +298,30 @@ int NavSystem::sharedSearches() const {
   return impl_->shared.treesGrown();
 }
 
+int NavSystem::preparedWays() const {
+  return impl_->shared.treesPrepared();
+}
+
+void NavSystem::PrepareWaysTo(std::vector<Vec3> points) {
+  std::vector<Vec3>& waiting = impl_->waysToPrepare;
+  waiting.insert(waiting.end(), points.begin(), points.end());
+}
+
+// At the step, once the mesh stands: each point's end is the one a GoTo there finds.
+void NavSystem::PrepareWays() {
+  Impl& m = *impl_;
+  if (!m.mesh) return;
+  for (const Vec3& p : m.waysToPrepare) {
+    if (!Finite(p)) continue;
+    float tgt[3], end[3];
+    ToF(p, tgt);
+    dtPolyRef endRef = 0;
+    if (dtStatusSucceed(m.shared.FindNearest(*m.query, tgt, kDestinationExtents, &endRef, end,
+                                             &m.shapes, &m.columns)) &&
+        endRef)
+      m.shared.Prepare(endRef, end);
+  }
+  m.waysToPrepare.clear();
+}
+
 }  // namespace plat::nav

@@ -237,7 +237,7 @@ void SharedSearches::Reset(const dtNavMesh* mesh, const dtQueryFilter* filter) {
   mesh_ = mesh;
   filter_ = filter;
   linksBuilt_ = linksUsable_ = false;
-  treesGrown_ = 0;
+  treesGrown_ = treesPrepared_ = 0;
   destinations_.clear();
   nearest_.clear();
 }
@@ -257,7 +257,20 @@ SharedSearches::Destination& SharedSearches::Find(dtPolyRef endRef, const float*
   d.endRef = endRef;
   dtVcopy(d.end, end);
   d.requests = 0;
+  d.planted = false;
   return d;
+}
+
+void SharedSearches::Prepare(dtPolyRef endRef, const float* end) {
+  if (!mesh_ || !filter_ || !Links()) return;
+  Destination& d = Find(endRef, end);
+  d.lastUse = ++clock_;
+  if (!d.planted) {
+    d.tree.Plant(links_, endRef, end);
+    d.planted = true;
+  }
+  d.tree.GrowWhole(links_);
+  ++treesPrepared_;
 }
 
 const MeshLinks* SharedSearches::Links() {
@@ -276,7 +289,8 @@ dtStatus SharedSearches::FindPath(const dtNavMeshQuery& q, dtPolyRef startRef, d
     Destination& d = Find(endRef, end);
     d.lastUse = ++clock_;
     if (++d.requests == 2 && Links()) {
-      d.tree.Plant(links_, endRef, end);
+      if (!d.planted) d.tree.Plant(links_, endRef, end);
+      d.planted = true;
       ++treesGrown_;
     }
     if (d.requests >= 2 && linksUsable_) {

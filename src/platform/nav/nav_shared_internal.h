@@ -1,9 +1,9 @@
 // Path searches shared by the agents that head for the same destination (a thousand creatures
 // spawned at once walk to a handful of waypoints, chasers to the player). A destination asked for
 // again while the mesh stands gets one search outward from it, grown as far as the requests need;
-// the corridor from any polygon is then a walk up that tree. The tree walks the points Detour's own search
-// walks (the middles of the edges between polygons, costs weighted by the polygons' area costs),
-// so it gives the corridor that search gives, ties aside.
+// the corridor from any polygon is then a walk up that tree. The tree walks the points Detour's own
+// search walks (the middles of the edges between polygons, costs weighted by the polygons' area
+// costs), so it gives the corridor that search gives, ties aside.
 #pragma once
 
 #include <DetourNavMesh.h>
@@ -119,6 +119,8 @@ class PathTree {
   // The same as the whole tree gives.
   int Route(const MeshLinks& links, dtPolyRef startRef, const float* start, dtPolyRef* path,
             int maxPath);
+  // Grows the tree over everything that reaches the destination.
+  void GrowWhole(const MeshLinks& links) { GrowFor(links, 0, -1, nullptr); }
 
  private:
   void Push(float cost, int s);
@@ -148,7 +150,12 @@ class SharedSearches {
   dtStatus FindNearest(const dtNavMeshQuery& q, const float* p, const float* extents,
                        dtPolyRef* ref, float* nearest, PolygonShapes* shapes = nullptr,
                        const ColumnIndex* columns = nullptr);
+  // Grows the whole tree of a destination ahead of its requests (many agents will head there):
+  // from its second request on, paths to it are a walk up a finished tree. The first request
+  // still searches alone, as without, so the paths are the same.
+  void Prepare(dtPolyRef endRef, const float* end);
   int treesGrown() const { return treesGrown_; }
+  int treesPrepared() const { return treesPrepared_; }
   // The mesh's links (built at the first shared search or at this call); null without a mesh or
   // where searches are not shared.
   const MeshLinks* Links();
@@ -159,6 +166,7 @@ class SharedSearches {
     float end[3] = {};
     int requests = 0;
     uint64_t lastUse = 0;
+    bool planted = false;  // the tree has started (at the second request, or prepared)
     PathTree tree;
   };
   struct Nearest {
@@ -176,6 +184,7 @@ class SharedSearches {
   std::vector<Nearest> nearest_;
   uint64_t clock_ = 0;
   int treesGrown_ = 0;
+  int treesPrepared_ = 0;
 };
 
 }  // namespace plat::nav::detail
