@@ -59,11 +59,20 @@ bool All(I4 mask) {
 #endif
 }
 // As std::min(a, b) and std::clamp(v, 0, 1), NaNs included.
+// (SSE's min and max keep the second operand when the first does not win, as these do.)
 F4 Min(F4 a, F4 b) {
+#if defined(__SSE__)
+  return _mm_min_ps(b, a);
+#else
   return Select(b < a, b, a);
+#endif
 }
 F4 Clamp01(F4 v) {
+#if defined(__SSE__)
+  return _mm_max_ps(Splat(0), _mm_min_ps(Splat(1), v));  // v below 0 stays below 0 at first
+#else
   return Select(v < 0.0f, Splat(0), Select(1.0f < v, Splat(1), v));
+#endif
 }
 
 float DistanceToSegmentSquared(float x, float z, float px, float pz, float qx, float qz) {
