@@ -443,7 +443,8 @@ SceneObject* Engine::FindTagged(std::string_view tag) {
       // A tag set anywhere may change any place of the list.
       size_t same =
           list.tagChanges == SceneObject::TagChanges() ? UnchangedSince(list.version).objects : 0;
-      list.Refresh(orderedObjects_, same, [tag](const SceneObject* o) { return o->tag_ == tag; });
+      list.Refresh(orderedObjects_, same,
+                   [tag](const SceneObject* o, size_t) { return o->tag_ == tag; });
     } else {
       TakeTaggedList(list, tag);
     }
@@ -778,12 +779,31 @@ void Engine::WalkStep(const std::vector<Component*>& members, void (Component::*
   }
 }
 
+const std::vector<uint32_t>& Engine::OrderKinds() {
+  if (orderKindsVersion_ != orderVersion_) {
+    const std::vector<Component*>& order = *ordered_;
+    const size_t same = std::min(UnchangedSince(orderKindsVersion_).components, orderKinds_.size());
+    orderKinds_.resize(same);
+    for (size_t i = same; i < order.size(); ++i) orderKinds_.push_back(order[i]->kind_);
+    orderKindsVersion_ = orderVersion_;
+  }
+  return orderKinds_;
+}
+
 const std::vector<Component*>& Engine::StepMembers(KeptList<Component>& list,
                                                    bool TypeInfo::*step) {
   UpdateOrder();
   if (list.version != orderVersion_) {
+    // By kind, as Members does: a registered type's members share its TypeInfo.
+    const std::vector<uint32_t>& kinds = OrderKinds();
     list.Refresh(*ordered_, UnchangedSince(list.version).components,
-                 [step](const Component* c) { return c->type_->*step; });
+                 [&](const Component* c, size_t place) {
+                   const uint32_t k = kinds[place];
+                   if (k == detail::kNoKind) return c->type_->*step;
+                   if (k >= kindTypes_.size()) kindTypes_.resize(k + 1, nullptr);
+                   if (!kindTypes_[k]) kindTypes_[k] = c->type_;
+                   return kindTypes_[k]->*step;
+                 });
     list.version = orderVersion_;
   }
   return list.items;

@@ -242,12 +242,21 @@ class Engine {
   const std::vector<Component*>& Members() {
     KeptList<Component>& list = TypeList(ListSlot<T>());
     if (list.version != orderVersion_) {
+      // By the kinds of the order's members where their answers are known: the members
+      // themselves, thousands of them fresh after a spawn, stay out of the cache.
+      const std::vector<uint32_t>& kinds = OrderKinds();
+      const std::vector<signed char>& answers = detail::KindAnswers<T>();
       list.Refresh(*ordered_, UnchangedSince(list.version).components,
-                   [](const Component* c) { return c->Is<T>(); });
+                   [&](const Component* c, size_t place) {
+                     const uint32_t k = kinds[place];
+                     return k < answers.size() && answers[k] != 0 ? answers[k] > 0 : c->Is<T>();
+                   });
       list.version = orderVersion_;
     }
     return list.items;
   }
+  // The kind of each member of the order (Component::kind_), brought up to date with it.
+  const std::vector<uint32_t>& OrderKinds();
   // Component::IsEnabledInTree, inline for the frame steps, which ask it of every component.
   static bool EnabledInTree(const Component& c) {
     return c.enabled_ && !c.destroyPending_ && c.object_->activeInHierarchy_;
@@ -342,7 +351,7 @@ class Engine {
         items.pop_back();
       }
       for (size_t i = same; i < order.size(); ++i)
-        if (match(order[i])) {
+        if (match(order[i], i)) {
           items.push_back(order[i]);
           places.push_back(i);
         }
@@ -353,8 +362,11 @@ class Engine {
   std::vector<KeptList<Component>> typeLists_;  // by ListSlot
   // The members of the order whose type has that step of its own.
   const std::vector<Component*>& StepMembers(KeptList<Component>& list, bool TypeInfo::*step);
-  KeptList<Component> framedList_;       // components with an every-frame step of their own
-  KeptList<Component> afterFramedList_;  // and with an after-every-frame step
+  std::vector<uint32_t> orderKinds_;
+  uint64_t orderKindsVersion_ = 0;
+  std::vector<const TypeInfo*> kindTypes_;  // by kind, as met in the order
+  KeptList<Component> framedList_;          // components with an every-frame step of their own
+  KeptList<Component> afterFramedList_;     // and with an after-every-frame step
   // Components whose first run is due (firstRunDue_), so the step need not walk the whole order.
   std::vector<ComponentId> dueFirstRuns_;
   bool inFirstRunStep_ = false;
