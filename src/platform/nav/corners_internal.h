@@ -19,7 +19,6 @@ namespace plat::nav::detail {
 
 class CornerFinder {
  public:
-  // An agent's end point clamped to its last polygon, while that polygon and the target stay.
   // Where the funnel's walk stands at its first corner: the walk on from there depends on this,
   // the polygons after the corner's and the end alone.
   struct Turn {
@@ -46,6 +45,8 @@ class CornerFinder {
     unsigned char flags[kMaxCorners];
     dtPolyRef polys[kMaxCorners];
   };
+  // An agent's end point clamped to its last polygon, while that polygon and the target stay,
+  // and its funnel's walk on from the first corner.
   struct End {
     dtPolyRef ref = 0;
     float target[3] = {};

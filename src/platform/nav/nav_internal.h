@@ -95,6 +95,12 @@ struct NavSystem::Impl {
     filter.setExcludeFlags(0);
   }
   ~Impl() { Free(); }
+  // The nearest mesh point to a destination and its polygon, as every GoTo there finds them.
+  bool DestinationEnd(const float* target, dtPolyRef& ref, float* end) {
+    return dtStatusSucceed(shared.FindNearest(*query, target, detail::kDestinationExtents, &ref,
+                                              end, &shapes, &columns)) &&
+           ref;
+  }
   WorkerPool* CrowdWorkers() {
     if (crowdHelpers == WorkerPool::DefaultHelpers()) return &WorkerPool::Shared();
     if (!workers || workers->helpers() != crowdHelpers)

@@ -102,9 +102,7 @@ bool NavSystem::ApplyPath(NavAgent& a, Vec3 target) {
                        ag->targetRef == ag->corridor.getLastPoly();
   dtPolyRef endRef = 0;
   if (!(walking && OverPolygon(*m.query, ag->targetRef, tgt, end, endRef)) &&
-      (dtStatusFailed(m.shared.FindNearest(*m.query, tgt, kDestinationExtents, &endRef, end,
-                                           &m.shapes, &m.columns)) ||
-       !endRef))
+      !m.DestinationEnd(tgt, endRef, end))
     return false;
   dtPolyRef startRef = ag->corridor.getFirstPoly();
   if (!startRef) return false;
@@ -307,7 +305,7 @@ void NavSystem::PrepareWaysTo(std::vector<Vec3> points) {
   waiting.insert(waiting.end(), points.begin(), points.end());
 }
 
-// At the step, once the mesh stands: each point's end is the one a GoTo there finds.
+// At the step, once the mesh stands.
 void NavSystem::PrepareWays() {
   Impl& m = *impl_;
   if (!m.mesh) return;
@@ -316,10 +314,7 @@ void NavSystem::PrepareWays() {
     float tgt[3], end[3];
     ToF(p, tgt);
     dtPolyRef endRef = 0;
-    if (dtStatusSucceed(m.shared.FindNearest(*m.query, tgt, kDestinationExtents, &endRef, end,
-                                             &m.shapes, &m.columns)) &&
-        endRef)
-      m.shared.Prepare(endRef, end);
+    if (m.DestinationEnd(tgt, endRef, end)) m.shared.Prepare(endRef, end);
   }
   m.waysToPrepare.clear();
 }
